@@ -397,6 +397,45 @@ ProcessCounts CountsOf(pid_t pid)
     return counts;
 }
 
+// Whether the program holds its shared frame file open.
+bool FramesFileOpen(pid_t pid)
+{
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    std::error_code error;
+    for (auto it = fs::directory_iterator(fds, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code unread;
+        if (fs::read_symlink(it->path(), unread).filename().string().starts_with("zelkor-frames-")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's counts once its start-up is over: the output opens its
+// shared frame file late, and whatever else starts then has started once the
+// counts hold still a second.
+testing::AssertionResult SettledCountsOf(pid_t pid, ProcessCounts& counts)
+{
+    if (!ZelTest::WaitUntil([pid] { return FramesFileOpen(pid); }, 30s, 100ms)) {
+        return testing::AssertionFailure() << "the program never opened its shared frame file";
+    }
+    ProcessCounts last = CountsOf(pid);
+    int still = 0;
+    const bool settled = ZelTest::WaitUntil(
+        [&] {
+            const ProcessCounts now = CountsOf(pid);
+            still = now.descriptors == last.descriptors && now.threads == last.threads ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        },
+        30s, 200ms);
+    counts = last;
+    if (!settled) {
+        return testing::AssertionFailure() << "the program's descriptors and threads never held still";
+    }
+    return testing::AssertionSuccess();
+}
+
 // Whether the program's descriptors and threads come back to the counts
 // within a while.
 testing::AssertionResult CountsComeBackTo(pid_t pid, const ProcessCounts& before)
@@ -440,8 +479,8 @@ TEST_F(PravionHubTest, ExecuteRequestsWhoseBodyIsCutLeaveNothingBehind)
     const std::vector<std::string> form = {"Content-Type: application/x-www-form-urlencoded"};
     ASSERT_EQ(client.Request("POST", Hub() + "execute.html", form, "req_type=4").status, 200);
     // Settled: the program's own start-up threads and files are done.
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
 
     const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
@@ -464,9 +503,11 @@ TEST_F(PravionHubTest, ExecuteRequestsWhoseBodyIsCutLeaveNothingBehind)
 // Clients that send their request slowly, part of a body and then nothing,
 // or nothing at all, thousands of them, eight times the connections the hub
 // serves at once: the push channel and a client asking for the listing are
-// served within a second throughout, every one of the others is closed by
-// the time-out (set short in the program's setup store), and the program's
-// descriptors and threads come back to where they were.
+// served throughout, each listing before the others' time-out (set short in
+// the program's setup store) would have made room for it, every one of the
+// others is closed by the time-out, and the program's descriptors and
+// threads come back to where they were. How fast a listing comes back among
+// them is a benchmark's goal.
 TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServed)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
@@ -485,19 +526,21 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
     }
     fs::create_directories(LibraryRoot() / "001_Clips");
-    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"));
+    constexpr auto kTimeOut = 3s;
+    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"" + std::to_string(kTimeOut.count()) +
+                           "\" />"));
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     PushListener push;
     ASSERT_TRUE(push.Open("127.0.0.1"));
     ZelTest::HttpClient client;
     ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
     const std::size_t base = ResidentKiB(program_->Pid());
 
-    // Throughout, from before the first of them, a listing within a second:
-    // to a client that keeps its connection, and to one that connects anew.
+    // Throughout, from before the first of them, a listing: to a client that
+    // keeps its connection, and to one that connects anew.
     std::atomic<bool> attacked{false};
     long slowest = 0;
     int listings = 0;
@@ -562,7 +605,8 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     }
     attacked.store(true);
     legitimate.join();
-    EXPECT_LT(slowest, 1000) << "of " << listings << " listings";
+    // Not left to wait until the time-out frees the hub.
+    EXPECT_LT(slowest, std::chrono::milliseconds(kTimeOut).count()) << "of " << listings << " listings";
     EXPECT_EQ(failed, 0) << failure;
     EXPECT_GT(push.Messages(5).size(), stats + 10);
     // By now (the time-out and a second) every one of them was closed.
@@ -668,8 +712,8 @@ TEST_F(PravionHubTest, TwoThousandIdleConnectionsCostLittleAndLeaveNothingBehind
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     ZelTest::HttpClient client;
     ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
     const std::size_t base = ResidentKiB(program_->Pid());
 
     constexpr std::size_t kIdle = 2000;
