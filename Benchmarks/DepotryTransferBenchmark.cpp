@@ -19,6 +19,9 @@
 //   requests per second for each);
 // - 2,000 idle connections: the hub's resident size with them and after
 //   them (goal: a few KiB each, and back within a tenth once closed);
+// - library.json asked for again and again among 2,000 clients sending a head
+//   a byte at a time, 2,000 sending nothing and 100 stopping within a body
+//   (goal: the worst and the 99th-percentile listing under a second);
 // - ten syncs from one server to another beside curl fetching the same files
 //   into files (goal: 0.8 of curl's rate).
 // Release build: build/rel/bin/DepotryTransferBenchmarks (under xvfb-run -a
@@ -1009,7 +1012,8 @@ void BM_DepotryIdleConnections(benchmark::State& state)
                 ::close(connection);
             }
         }
-        // Their threads linger two seconds for what the clients still send.
+        // The hub ends each connection once its client has gone, and its
+        // pool's threads a while after their last one.
         std::this_thread::sleep_for(std::chrono::seconds(4));
         after = static_cast<double>(ResidentBytes());
     }
@@ -1023,6 +1027,107 @@ void BM_DepotryIdleConnections(benchmark::State& state)
     state.counters["after_MiB"] = after / kMiB;
     state.counters["KiB_per_connection"] = (open - base) / count / 1024.0;
     state.counters["after_to_base"] = after / base;
+}
+
+// Clients that hold the hub's connections without a request to serve:
+// 2,000 that send a head a byte at a time, 2,000 that send nothing and 100
+// that send a head and part of its body, then nothing, at the default cap and
+// time-outs. Meanwhile a client asks for the listing over and over, on a
+// kept-alive connection and on a new one in turn; the listing's worst and
+// 99th-percentile latency (goal: under a second each) and every listing
+// answered 200.
+void BM_DepotryListingUnderHostileClients(benchmark::State& state)
+{
+    constexpr int kSlow = 2000;
+    constexpr int kIdle = 2000;
+    constexpr int kCutBodies = 100;
+    // The slow ones send their next byte this often, until the phase ends.
+    constexpr auto kSlowPace = std::chrono::milliseconds(200);
+    constexpr auto kPhase = std::chrono::seconds(8);
+    // Both ends of every connection are in this process.
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    Hub hub(HubBench::MakeListing());
+    const std::string listing = hub.url + "/depotry/library.json?ver=281474976710656";
+    ZelTest::HttpClient kept;
+    if (!hub.started || kept.Get(listing).status != 200) {
+        state.SkipWithError("the hub did not start");
+        return;
+    }
+    const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
+    std::vector<double> latencies;
+    int failed = 0;
+    for (auto _ : state) {
+        std::atomic<bool> over{false};
+        std::vector<double> taken;
+        std::thread asking([&] {
+            for (bool anew = false; !over.load(); anew = !anew) {
+                std::optional<ZelTest::HttpClient> newcomer;
+                ZelTest::HttpClient& client = anew ? newcomer.emplace() : kept;
+                const Clock::time_point asked = Clock::now();
+                const long status = client.Get(listing).status;
+                taken.push_back(std::chrono::duration<double>(Clock::now() - asked).count());
+                failed += status == 200 ? 0 : 1;
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        const Clock::time_point start = Clock::now();
+        struct Hostile {
+            int fd;
+            std::size_t sent;
+        };
+        std::vector<Hostile> slow;
+        std::vector<int> others;
+        // Mixed, as a crowd comes in; those past the cap are refused.
+        constexpr int kAll = kSlow + kIdle + kCutBodies;
+        int made[3] = {0, 0, 0};
+        for (int i = 0; i < kAll; ++i) {
+            const bool body = i % (kAll / kCutBodies) == 0 && made[2] < kCutBodies;
+            const bool sending = !body && (made[1] >= kIdle || (made[0] < kSlow && i % 2 == 0));
+            const int kind = body ? 2 : (sending ? 0 : 1);
+            ++made[kind];
+            const int fd =
+                ZelTest::ConnectAndSend(hub.port, body ? head + "req_type=" : (sending ? head.substr(0, 1) : ""));
+            if (sending && fd >= 0) {
+                slow.push_back({fd, 1});
+            } else if (fd >= 0) {
+                others.push_back(fd);
+            }
+        }
+        while (Clock::now() - start < kPhase) {
+            for (Hostile& one : slow) {
+                if (one.sent < head.size()) {
+                    ::send(one.fd, head.data() + one.sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                    ++one.sent;
+                }
+            }
+            std::this_thread::sleep_for(kSlowPace);
+        }
+        over.store(true);
+        asking.join();
+        for (const Hostile& one : slow) {
+            ::close(one.fd);
+        }
+        for (const int fd : others) {
+            ::close(fd);
+        }
+        state.SetIterationTime(*std::max_element(taken.begin(), taken.end()));
+        latencies.insert(latencies.end(), taken.begin(), taken.end());
+        // The hub lets the closed ones go before the next round.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    const double worst = latencies.back();
+    const double p99 = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+    state.counters["listings"] = static_cast<double>(latencies.size());
+    state.counters["median_ms"] = latencies[latencies.size() / 2] * 1000.0;
+    BenchmarkGoals goals(state);
+    goals.Below("worst_ms", worst * 1000.0, 1000.0);
+    goals.Below("p99_ms", p99 * 1000.0, 1000.0);
+    goals.AtMost("not_200", failed, 0.0);
 }
 
 namespace {
@@ -1127,4 +1232,5 @@ BENCHMARK(BM_DepotryUploadThroughProgram)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryLibraryJson)->Arg(0)->Arg(1)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotryIdleConnections)->Arg(2000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DepotryListingUnderHostileClients)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DepotrySyncs)->Arg(1)->Arg(0)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/socket.h>
@@ -396,6 +397,45 @@ ProcessCounts CountsOf(pid_t pid)
     return counts;
 }
 
+// Whether the program holds its shared frame file open.
+bool FramesFileOpen(pid_t pid)
+{
+    const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+    std::error_code error;
+    for (auto it = fs::directory_iterator(fds, error); !error && it != fs::directory_iterator(); it.increment(error)) {
+        std::error_code unread;
+        if (fs::read_symlink(it->path(), unread).filename().string().starts_with("zelkor-frames-")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The program's counts once its start-up is over: the output opens its
+// shared frame file late, and whatever else starts then has started once the
+// counts hold still a second.
+testing::AssertionResult SettledCountsOf(pid_t pid, ProcessCounts& counts)
+{
+    if (!ZelTest::WaitUntil([pid] { return FramesFileOpen(pid); }, 30s, 100ms)) {
+        return testing::AssertionFailure() << "the program never opened its shared frame file";
+    }
+    ProcessCounts last = CountsOf(pid);
+    int still = 0;
+    const bool settled = ZelTest::WaitUntil(
+        [&] {
+            const ProcessCounts now = CountsOf(pid);
+            still = now.descriptors == last.descriptors && now.threads == last.threads ? still + 1 : 0;
+            last = now;
+            return still >= 5;
+        },
+        30s, 200ms);
+    counts = last;
+    if (!settled) {
+        return testing::AssertionFailure() << "the program's descriptors and threads never held still";
+    }
+    return testing::AssertionSuccess();
+}
+
 // Whether the program's descriptors and threads come back to the counts
 // within a while.
 testing::AssertionResult CountsComeBackTo(pid_t pid, const ProcessCounts& before)
@@ -413,6 +453,19 @@ testing::AssertionResult CountsComeBackTo(pid_t pid, const ProcessCounts& before
                                        << ", threads " << before.threads << " -> " << after.threads;
 }
 
+// The program's resident size in KiB, 0 when it cannot be read.
+std::size_t ResidentKiB(pid_t pid)
+{
+    std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("VmRSS:")) {
+            return std::stoul(line.substr(6));
+        }
+    }
+    return 0;
+}
+
 // Requests to execute.html whose body never fully arrives (part of it, or
 // none, then the client closes) are let go at once: the program's
 // descriptors and threads come back to where they were, and it still answers.
@@ -426,8 +479,8 @@ TEST_F(PravionHubTest, ExecuteRequestsWhoseBodyIsCutLeaveNothingBehind)
     const std::vector<std::string> form = {"Content-Type: application/x-www-form-urlencoded"};
     ASSERT_EQ(client.Request("POST", Hub() + "execute.html", form, "req_type=4").status, 200);
     // Settled: the program's own start-up threads and files are done.
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
 
     const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
@@ -448,26 +501,73 @@ TEST_F(PravionHubTest, ExecuteRequestsWhoseBodyIsCutLeaveNothingBehind)
 }
 
 // Clients that send their request slowly, part of a body and then nothing,
-// or nothing at all, more of them than the hub serves at once: the push
-// channel and a client asking for the listing are served within a second
-// throughout, and every one of the others is closed by the time-out (set
-// short in the program's setup store).
+// or nothing at all, thousands of them, eight times the connections the hub
+// serves at once: the push channel and a client asking for the listing are
+// served throughout, each listing before the others' time-out (set short in
+// the program's setup store) would have made room for it, every one of the
+// others is closed by the time-out, and the program's descriptors and
+// threads come back to where they were. How fast a listing comes back among
+// them is a benchmark's goal.
 TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServed)
 {
     ZEL_TEST_IN_PRIVATE_NETWORK();
+    constexpr int kSlow = 2000;
+    constexpr int kIdle = 2000;
+    constexpr int kCutBodies = 100;
+    constexpr int kHostile = kSlow + kIdle + kCutBodies;
+    // This side holds every hostile connection at once.
+    rlimit files{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &files), 0);
+    const rlim_t wanted = kHostile + 256;
+    ASSERT_GE(files.rlim_max, wanted) << "the descriptor limit cannot be raised far enough";
+    if (files.rlim_cur < wanted) {
+        rlimit raised = files;
+        raised.rlim_cur = wanted;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &raised), 0);
+    }
     fs::create_directories(LibraryRoot() / "001_Clips");
-    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"3\" />"
-                           "<ENTRY KEY=\"DEPOTRYSERVERMAXCONNECTIONS\" DATA=\"200\" />"));
+    constexpr auto kTimeOut = 3s;
+    ASSERT_TRUE(WriteSetup("<ENTRY KEY=\"DEPOTRYSERVERTIMEOUT\" DATA=\"" + std::to_string(kTimeOut.count()) +
+                           "\" />"));
     Start();
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     PushListener push;
     ASSERT_TRUE(push.Open("127.0.0.1"));
     ZelTest::HttpClient client;
     ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
+    const std::size_t base = ResidentKiB(program_->Pid());
 
-    // 150 send a head a byte at a time, 50 part of a body, 150 nothing.
+    // Throughout, from before the first of them, a listing: to a client that
+    // keeps its connection, and to one that connects anew.
+    std::atomic<bool> attacked{false};
+    long slowest = 0;
+    int listings = 0;
+    int failed = 0;
+    std::string failure;
+    std::thread legitimate([&] {
+        while (!attacked.load()) {
+            for (const bool anew : {false, true}) {
+                std::optional<ZelTest::HttpClient> newcomer;
+                ZelTest::HttpClient& asking = anew ? newcomer.emplace() : client;
+                const auto asked = std::chrono::steady_clock::now();
+                const ZelTest::HttpReply listing = asking.Get(Hub() + "library.json?ver=281474976710656");
+                const auto took =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+                if (listing.status != 200) {
+                    ++failed;
+                    failure = listing.error;
+                }
+                ++listings;
+                slowest = std::max<long>(slowest, static_cast<long>(took.count()));
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+
+    // The kinds mixed: a head a byte at a time, nothing at all, and now and
+    // then part of a body and then nothing.
     const std::string head = "POST /depotry/execute.html HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                              "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100\r\n\r\n";
     struct Attacker {
@@ -476,10 +576,14 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
         bool slow;
     };
     std::vector<Attacker> attackers;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 350; ++i) {
-        const bool slow = i % 7 < 3;
-        const bool body = i % 7 == 3;
+    attackers.reserve(kHostile);
+    int slowMade = 0;
+    int idleMade = 0;
+    for (int i = 0; i < kHostile; ++i) {
+        const bool body = i % (kHostile / kCutBodies) == 0 && i / (kHostile / kCutBodies) < kCutBodies;
+        const bool slow = !body && (idleMade >= kIdle || (slowMade < kSlow && i % 2 == 0));
+        slowMade += slow ? 1 : 0;
+        idleMade += !body && !slow ? 1 : 0;
         const int fd = ZelTest::ConnectAndSend(4567, body ? head + "req_type=" : (slow ? "P" : ""));
         if (fd < 0) {
             // Connected past the cap and refused at once.
@@ -488,14 +592,9 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
         attackers.push_back({fd, 1, slow});
     }
     const std::size_t stats = push.Messages(5).size();
-    // Throughout, a listing within a second; the slow ones keep sending.
-    long slowest = 0;
-    while (std::chrono::steady_clock::now() - start < 6s) {
-        const auto asked = std::chrono::steady_clock::now();
-        const ZelTest::HttpReply listing = client.Get(Hub() + "library.json?ver=281474976710656");
-        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
-        EXPECT_EQ(listing.status, 200) << listing.error;
-        slowest = std::max<long>(slowest, static_cast<long>(took.count()));
+    // The slow ones keep sending past the time-out, and a second more.
+    const auto connected = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - connected < 4s) {
         for (Attacker& attacker : attackers) {
             if (attacker.slow && attacker.sent < head.size()) {
                 ::send(attacker.fd, head.data() + attacker.sent, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -504,7 +603,11 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
         }
         std::this_thread::sleep_for(200ms);
     }
-    EXPECT_LT(slowest, 1000);
+    attacked.store(true);
+    legitimate.join();
+    // Not left to wait until the time-out frees the hub.
+    EXPECT_LT(slowest, std::chrono::milliseconds(kTimeOut).count()) << "of " << listings << " listings";
+    EXPECT_EQ(failed, 0) << failure;
     EXPECT_GT(push.Messages(5).size(), stats + 10);
     // By now (the time-out and a second) every one of them was closed.
     std::size_t open = 0;
@@ -516,6 +619,11 @@ TEST_F(PravionHubTest, SlowAndIdleClientsAreClosedByTheTimeOutWhileOthersAreServ
     }
     EXPECT_EQ(open, 0u) << "of " << attackers.size();
     EXPECT_TRUE(CountsComeBackTo(program_->Pid(), before));
+    // Whether the resident size comes back is a benchmark's goal: the
+    // sanitizers keep freed memory a while.
+    RecordProperty("base_KiB", std::to_string(base));
+    RecordProperty("after_KiB", std::to_string(ResidentKiB(program_->Pid())));
+    RecordProperty("slowest_listing_ms", std::to_string(slowest));
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
 }
 
@@ -590,19 +698,6 @@ TEST_F(PravionHubTest, ARootFolderOrFileOfAnyNameIsServedListedAndUploadedToInEv
     }
 }
 
-// The program's resident size in KiB, 0 when it cannot be read.
-std::size_t ResidentKiB(pid_t pid)
-{
-    std::ifstream status(fs::path("/proc") / std::to_string(pid) / "status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("VmRSS:")) {
-            return std::stoul(line.substr(6));
-        }
-    }
-    return 0;
-}
-
 // 2,000 clients that connect and send nothing, all held (the cap set above
 // them): each costs the program little memory, it serves the listing among
 // them, and once they have gone its threads and descriptors come back to
@@ -617,8 +712,8 @@ TEST_F(PravionHubTest, TwoThousandIdleConnectionsCostLittleAndLeaveNothingBehind
     ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
     ZelTest::HttpClient client;
     ASSERT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
-    std::this_thread::sleep_for(2s);
-    const ProcessCounts before = CountsOf(program_->Pid());
+    ProcessCounts before;
+    ASSERT_TRUE(SettledCountsOf(program_->Pid(), before));
     const std::size_t base = ResidentKiB(program_->Pid());
 
     constexpr std::size_t kIdle = 2000;
@@ -628,8 +723,9 @@ TEST_F(PravionHubTest, TwoThousandIdleConnectionsCostLittleAndLeaveNothingBehind
         ASSERT_GE(fd, 0) << i;
         idle.push_back(fd);
     }
-    EXPECT_TRUE(ZelTest::WaitUntil([&] { return CountsOf(program_->Pid()).threads >= before.threads + kIdle; }, 30s,
-                                   100ms));
+    // Each held: its socket is open in the program.
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] { return CountsOf(program_->Pid()).descriptors >= before.descriptors + kIdle; }, 30s, 100ms));
     const std::size_t held = ResidentKiB(program_->Pid());
     EXPECT_EQ(client.Get(Hub() + "library.json?ver=281474976710656").status, 200);
     for (const int fd : idle) {
@@ -641,7 +737,7 @@ TEST_F(PravionHubTest, TwoThousandIdleConnectionsCostLittleAndLeaveNothingBehind
     RecordProperty("held_KiB", std::to_string(held));
     RecordProperty("after_KiB", std::to_string(after));
     // A buffer of a body's size for each connection would cost a MiB each;
-    // threads and their stacks cost far less, even under the sanitizers.
+    // a waiting connection costs far less, even under the sanitizers.
     EXPECT_LT((held - std::min(held, base)) / kIdle, 512u)
         << "resident KiB: base " << base << ", with " << kIdle << " idle " << held << ", after " << after;
     EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/sendfile.h>
 #include <sys/socket.h>
@@ -53,6 +54,13 @@ constexpr std::size_t kBodyBlockSize = 64 << 10;
 // the client reads the answer before the connection is reset.
 constexpr std::chrono::seconds kLingerTime{2};
 constexpr int kReapMilliseconds = 500;
+// How long a thread of the pool waits for a connection before it ends.
+constexpr std::chrono::seconds kThreadIdleTime{1};
+// How long a served connection waits for the next request before it goes
+// back to wait with the others.
+constexpr std::chrono::milliseconds kNextHeadWait{2};
+// Connections taken in between two reads of the waiting ones' heads.
+constexpr int kAcceptBatch = 16;
 
 // The largest piece of a body of unannounced length.
 constexpr std::size_t kChunkPieceSize = 64 << 10;
@@ -223,22 +231,101 @@ bool HeaderIs(const web::http::http_headers& headers, const char* name, const ch
     return found != headers.end() && EqualsNoCase(found->second, value);
 }
 
+using HeadParser = http::request_parser<http::buffer_body>;
+
 } // namespace
 
 struct DepotryHTTPTransport::Connection {
-    explicit Connection(int socket) : fd(socket) {}
-    // Closed by the connection's thread under the transport's lock, so the
-    // close of the transport never shuts down a descriptor reused since.
+    Connection(int socket, Clock::time_point now) : fd(socket), deadline(now) {}
+    // Closed by whoever holds the connection, at the pool under the
+    // transport's lock, so the close of the transport never shuts down a
+    // descriptor reused since.
     int fd;
-    bool finished = false;
-    // Under the transport's lock: waiting for a request head since when, and
-    // whether it was told to give way to a newer connection.
-    bool waiting = true;
-    Clock::time_point waiting_since = Clock::now();
-    bool evicted = false;
-    std::thread thread;
+    // What came in of the next request, and its head as far as it read.
+    boost::beast::flat_buffer buffer;
+    std::optional<HeadParser> parser;
+    boost::system::error_code head_error;
+    // While it waits: until when, whether for a first byte of a later
+    // request, and where it stands in the transport's orders.
+    Clock::time_point deadline;
+    bool idle = false;
+    bool waits = false;
+    std::list<std::shared_ptr<Connection>>::iterator in_waiting;
+    std::multimap<Clock::time_point, Connection*>::iterator in_deadlines;
     std::shared_ptr<Signal> signal = std::make_shared<Signal>();
+
+    // A new request's head to read: from the connection when it is the
+    // first, else from its first byte, or the idle time-out until then.
+    void StartHead(const DepotryHTTPTransport::Limits& limits, bool first, Clock::time_point now)
+    {
+        parser.emplace();
+        parser->header_limit(DepotryHTTPTransport::kHeadLimit);
+        parser->body_limit(std::numeric_limits<std::uint64_t>::max());
+        head_error = {};
+        idle = !first && buffer.size() == 0;
+        if (!first) {
+            deadline = now + (idle ? limits.idle_timeout : limits.head_timeout);
+        } else {
+            deadline = now + limits.head_timeout;
+        }
+        if (buffer.size() == 0) {
+            // What the last request's body took is not kept while it waits.
+            buffer.shrink_to_fit();
+        }
+    }
+
+    // A client that sends its requests one after another has the next on
+    // its way: taken here, it does not go round the accept thread. True when
+    // some of it came in.
+    bool ReadSoon(const DepotryHTTPTransport::Limits& limits)
+    {
+        char block[16 << 10];
+        if (!WaitReadable(fd, Clock::now() + kNextHeadWait)) {
+            return false;
+        }
+        const ssize_t got = ::recv(fd, block, sizeof block, MSG_DONTWAIT);
+        if (got <= 0) {
+            return false;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        buffer.commit(boost::asio::buffer_copy(buffer.prepare(size), boost::asio::buffer(block, size)));
+        if (idle) {
+            idle = false;
+            deadline = Clock::now() + limits.head_timeout;
+        }
+        return true;
+    }
+
+    // Parses what came in; true when the head is whole, or will not read
+    // (head_error tells why).
+    bool FeedHead()
+    {
+        while (buffer.size() > 0 && !parser->is_header_done()) {
+            boost::system::error_code error;
+            const std::size_t used = parser->put(buffer.data(), error);
+            buffer.consume(used);
+            if (error == http::error::need_more) {
+                return false;
+            }
+            if (error) {
+                head_error = error;
+                return true;
+            }
+        }
+        return parser->is_header_done();
+    }
 };
+
+namespace {
+
+// Shuts down and closes a connection nobody serves.
+void Drop(int fd)
+{
+    ::shutdown(fd, SHUT_RDWR);
+    ::close(fd);
+}
+
+} // namespace
 
 DepotryHTTPTransport::DepotryHTTPTransport(const web::uri& base, Handler handler, Limits limits)
     : base_(base)
@@ -263,10 +350,16 @@ void DepotryHTTPTransport::Open()
     const int port = base_.port() > 0 ? base_.port() : 80;
     const auto endpoints = resolver.resolve(base_.host(), std::to_string(port));
     const boost::asio::ip::tcp::endpoint endpoint = *endpoints.begin();
-    const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(endpoint.protocol().family(), SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     const int yes = 1;
-    const auto fail = [fd](const char* what) {
+    const auto fail = [this, fd](const char* what) {
         const int error = errno;
+        for (int* own : {&wake_fd_, &poll_fd_}) {
+            if (*own >= 0) {
+                ::close(*own);
+                *own = -1;
+            }
+        }
         if (fd >= 0) {
             ::close(fd);
         }
@@ -282,9 +375,21 @@ void DepotryHTTPTransport::Open()
     if (::listen(fd, SOMAXCONN) != 0) {
         fail("listen");
     }
-    wake_fd_ = ::eventfd(0, EFD_CLOEXEC);
+    wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (wake_fd_ < 0) {
         fail("eventfd");
+    }
+    poll_fd_ = ::epoll_create1(EPOLL_CLOEXEC);
+    if (poll_fd_ < 0) {
+        fail("epoll_create1");
+    }
+    // The listener and the wake-up are told apart from the connections by
+    // their null data.
+    epoll_event listen_event{EPOLLIN, {.ptr = nullptr}};
+    epoll_event wake_event{EPOLLIN, {.ptr = &wake_fd_}};
+    if (::epoll_ctl(poll_fd_, EPOLL_CTL_ADD, fd, &listen_event) != 0 ||
+        ::epoll_ctl(poll_fd_, EPOLL_CTL_ADD, wake_fd_, &wake_event) != 0) {
+        fail("epoll_ctl");
     }
     listen_fd_ = fd;
     // The HTTP library makes its task scheduler on first use, under a lock of
@@ -296,38 +401,58 @@ void DepotryHTTPTransport::Open()
 
 void DepotryHTTPTransport::Close()
 {
-    if (closing_.exchange(true)) {
-        return;
+    {
+        // Under the lock: a connection is given back to wait while the
+        // accept thread takes it, or closed.
+        std::lock_guard lock(mutex_);
+        if (closing_.exchange(true)) {
+            return;
+        }
     }
     if (accept_thread_.joinable()) {
         const std::uint64_t one = 1;
         [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
         accept_thread_.join();
     }
-    if (listen_fd_ >= 0) {
-        ::close(listen_fd_);
-        listen_fd_ = -1;
+    for (int* own : {&listen_fd_, &wake_fd_, &poll_fd_}) {
+        if (*own >= 0) {
+            ::close(*own);
+            *own = -1;
+        }
     }
-    if (wake_fd_ >= 0) {
-        ::close(wake_fd_);
-        wake_fd_ = -1;
+    for (const std::shared_ptr<Connection>& connection : waiting_) {
+        Drop(connection->fd);
     }
-    std::list<std::shared_ptr<Connection>> open;
+    waiting_.clear();
+    deadlines_.clear();
+    std::list<std::thread> threads;
     {
         std::lock_guard lock(mutex_);
-        for (const std::shared_ptr<Connection>& connection : connections_) {
+        for (const std::shared_ptr<Connection>& connection : returned_) {
+            Drop(connection->fd);
+        }
+        returned_.clear();
+        // Not yet taken by a thread: nobody else holds them.
+        for (const std::shared_ptr<Connection>& connection : ready_) {
+            Drop(connection->fd);
+            served_.erase(connection);
+        }
+        ready_.clear();
+        for (const std::shared_ptr<Connection>& connection : served_) {
             if (connection->fd >= 0) {
                 ::shutdown(connection->fd, SHUT_RDWR);
             }
             connection->signal->Notify();
         }
-        open.swap(connections_);
+        threads.swap(threads_);
+        retired_.clear();
     }
-    for (const std::shared_ptr<Connection>& connection : open) {
-        if (connection->thread.get_id() == std::this_thread::get_id()) {
-            connection->thread.detach(); // closed from its own handler
-        } else if (connection->thread.joinable()) {
-            connection->thread.join();
+    work_.notify_all();
+    for (std::thread& thread : threads) {
+        if (thread.get_id() == std::this_thread::get_id()) {
+            thread.detach(); // closed from its own handler
+        } else {
+            thread.join();
         }
     }
     std::vector<const void*> unsent;
@@ -373,111 +498,299 @@ pplx::task<void> DepotryHTTPTransport::reply_sent(const http_request& request)
     return pplx::create_task(found->second.sent);
 }
 
-void DepotryHTTPTransport::reap_finished()
+void DepotryHTTPTransport::reap_retired()
 {
-    std::list<std::shared_ptr<Connection>> finished;
+    std::list<std::thread> retired;
     {
         std::lock_guard lock(mutex_);
-        for (auto it = connections_.begin(); it != connections_.end();) {
-            if ((*it)->finished) {
-                finished.push_back(*it);
-                it = connections_.erase(it);
-            } else {
-                ++it;
+        for (const std::thread::id id : retired_) {
+            const auto found = std::find_if(threads_.begin(), threads_.end(),
+                                            [id](const std::thread& thread) { return thread.get_id() == id; });
+            if (found != threads_.end()) {
+                retired.splice(retired.end(), threads_, found);
             }
         }
+        retired_.clear();
     }
-    for (const std::shared_ptr<Connection>& connection : finished) {
-        connection->thread.join();
+    for (std::thread& thread : retired) {
+        thread.join();
     }
 }
 
 void DepotryHTTPTransport::accept_loop()
 {
+    // A client that went away fails the write instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    constexpr int kEvents = 256;
+    epoll_event events[kEvents];
     for (;;) {
-        pollfd waits[2] = {{listen_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-        // Woken now and then to join the threads of ended connections, so
-        // that none waits for the next client to give back its stack.
-        const int ready = ::poll(waits, 2, kReapMilliseconds);
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
+        // Woken by the next deadline, and now and then to join the threads
+        // that retired, so that none waits for the next client to give back
+        // its stack.
+        int wait = kReapMilliseconds;
+        if (!deadlines_.empty()) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(deadlines_.begin()->first - Clock::now()).count();
+            wait = static_cast<int>(std::clamp<long long>(left, 0, wait));
+        }
+        const int ready = ::epoll_wait(poll_fd_, events, kEvents, wait);
+        if (ready < 0 && errno != EINTR) {
             ZEL_LOG_ERROR("The media hub stopped accepting connections: %s", std::strerror(errno));
             return;
         }
-        if (waits[1].revents != 0) {
+        if (closing_.load()) {
             return;
         }
-        if (ready == 0) {
-            reap_finished();
-            continue;
-        }
-        const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED) {
-                // Out of descriptors: the waiting connections get their turn
-                // once others have ended.
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const Clock::time_point now = Clock::now();
+        bool accepting = false;
+        for (int i = 0; i < ready; ++i) {
+            if (events[i].data.ptr == nullptr) {
+                accepting = true;
+            } else if (events[i].data.ptr == &wake_fd_) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(wake_fd_, &count, sizeof count);
+            } else {
+                // Still waiting: not handed over or ended by an event before.
+                auto* connection = static_cast<Connection*>(events[i].data.ptr);
+                read_head(*connection->in_waiting, now);
             }
-            continue;
         }
-        const int yes = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-        // A reply that its client does not take fails after the time-out.
-        const auto send_timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits_.send_timeout).count();
-        const timeval timeout{static_cast<time_t>(send_timeout / 1'000'000),
-                              static_cast<suseconds_t>(send_timeout % 1'000'000)};
-        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-        reap_finished();
-        if (!admit(fd)) {
-            // Read or not, the client's request is not served: it is told so.
-            SendAll(fd, kUnavailable, std::strlen(kUnavailable), MSG_DONTWAIT);
-            ::shutdown(fd, SHUT_WR);
-            ::close(fd);
+        take_back_returned();
+        // Heads that came in first, then new connections, then the time-outs.
+        // A few at a time: the heads of those taken in are read before more
+        // of them come in, and maybe push them out.
+        for (int taken = 0; accepting && taken < kAcceptBatch; ++taken) {
+            const int fd = ::accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: the waiting connections get their
+                    // turn once others have ended.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                break;
+            }
+            admit(fd, now);
         }
+        expire_waiting(Clock::now());
+        reap_retired();
     }
 }
 
-bool DepotryHTTPTransport::admit(int fd)
+void DepotryHTTPTransport::admit(int fd, Clock::time_point now)
 {
-    std::lock_guard lock(mutex_);
-    std::size_t open = 0;
-    Connection* longest = nullptr;
-    for (const std::shared_ptr<Connection>& connection : connections_) {
-        if (connection->finished || connection->evicted) {
-            continue;
+    const int yes = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+    // A reply that its client does not take fails after the time-out.
+    const auto send_timeout = std::chrono::duration_cast<std::chrono::microseconds>(limits_.send_timeout).count();
+    const timeval timeout{static_cast<time_t>(send_timeout / 1'000'000),
+                          static_cast<suseconds_t>(send_timeout % 1'000'000)};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    const auto full = [this] {
+        std::lock_guard lock(mutex_);
+        return open_ >= limits_.max_connections;
+    };
+    while (full() && !waiting_.empty()) {
+        // It has sent no request for longest: a new client is served first.
+        // Unless its head came in since the last look: that one goes first.
+        const std::shared_ptr<Connection> oldest = waiting_.front();
+        read_head(oldest, now);
+        if (oldest->waits) {
+            end_waiting(oldest);
         }
-        ++open;
-        if (connection->waiting && (longest == nullptr || connection->waiting_since < longest->waiting_since)) {
-            longest = connection.get();
+    }
+    std::size_t open = 0;
+    {
+        std::lock_guard lock(mutex_);
+        open = open_;
+        if (open_ < limits_.max_connections) {
+            ++open_;
         }
     }
     if (open >= limits_.max_connections) {
-        if (longest == nullptr) {
-            ZEL_LOG_INFO("The media hub refused a connection: %zu connections are busy", open);
-            return false;
-        }
-        // It has sent no request for longest: a new client is served first.
-        longest->evicted = true;
-        ::shutdown(longest->fd, SHUT_RDWR);
+        ZEL_LOG_INFO("The media hub refused a connection: %zu connections are busy", open);
+        // Read or not, the client's request is not served: it is told so.
+        SendAll(fd, kUnavailable, std::strlen(kUnavailable), MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
+        return;
     }
-    auto connection = std::make_shared<Connection>(fd);
-    try {
-        connection->thread = std::thread([this, connection] { serve(connection); });
-    } catch (const std::system_error& e) {
-        ZEL_LOG_ERROR("The media hub could not serve a connection: %s", e.what());
-        return false;
-    }
-    connections_.push_back(connection);
-    return true;
+    auto connection = std::make_shared<Connection>(fd, now);
+    connection->StartHead(limits_, true, now);
+    start_waiting(connection);
 }
 
-void DepotryHTTPTransport::set_waiting(Connection& connection, bool waiting)
+void DepotryHTTPTransport::start_waiting(const std::shared_ptr<Connection>& connection)
+{
+    epoll_event event{EPOLLIN, {.ptr = connection.get()}};
+    if (::epoll_ctl(poll_fd_, EPOLL_CTL_ADD, connection->fd, &event) != 0) {
+        ZEL_LOG_ERROR("The media hub could not wait for a request: %s", std::strerror(errno));
+        Drop(connection->fd);
+        std::lock_guard lock(mutex_);
+        --open_;
+        return;
+    }
+    connection->waits = true;
+    connection->in_waiting = waiting_.insert(waiting_.end(), connection);
+    connection->in_deadlines = deadlines_.emplace(connection->deadline, connection.get());
+}
+
+void DepotryHTTPTransport::stop_waiting(Connection& connection)
+{
+    ::epoll_ctl(poll_fd_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    deadlines_.erase(connection.in_deadlines);
+    connection.waits = false;
+}
+
+void DepotryHTTPTransport::end_waiting(const std::shared_ptr<Connection>& connection)
+{
+    const std::shared_ptr<Connection> held = connection;
+    stop_waiting(*held);
+    waiting_.erase(held->in_waiting);
+    Drop(held->fd);
+    held->fd = -1;
+    std::lock_guard lock(mutex_);
+    --open_;
+}
+
+void DepotryHTTPTransport::read_head(const std::shared_ptr<Connection>& connection, Clock::time_point now)
+{
+    const std::shared_ptr<Connection> held = connection;
+    char block[16 << 10];
+    for (;;) {
+        const ssize_t got = ::recv(held->fd, block, sizeof block, MSG_DONTWAIT);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        if (got <= 0) {
+            // Gone before its head was whole: there is nobody to answer.
+            end_waiting(held);
+            return;
+        }
+        const auto size = static_cast<std::size_t>(got);
+        held->buffer.commit(boost::asio::buffer_copy(held->buffer.prepare(size), boost::asio::buffer(block, size)));
+        if (held->idle) {
+            // A later request's head: the head's time-out from its first byte.
+            held->idle = false;
+            held->deadline = now + limits_.head_timeout;
+            deadlines_.erase(held->in_deadlines);
+            held->in_deadlines = deadlines_.emplace(held->deadline, held.get());
+        }
+        if (held->FeedHead()) {
+            stop_waiting(*held);
+            waiting_.erase(held->in_waiting);
+            hand_over(held);
+            return;
+        }
+        if (size < sizeof block) {
+            return;
+        }
+    }
+}
+
+void DepotryHTTPTransport::expire_waiting(Clock::time_point now)
+{
+    while (!deadlines_.empty() && deadlines_.begin()->first <= now) {
+        end_waiting(*deadlines_.begin()->second->in_waiting);
+    }
+}
+
+void DepotryHTTPTransport::take_back_returned()
+{
+    std::vector<std::shared_ptr<Connection>> returned;
+    {
+        std::lock_guard lock(mutex_);
+        returned.swap(returned_);
+    }
+    for (const std::shared_ptr<Connection>& connection : returned) {
+        start_waiting(connection);
+    }
+}
+
+void DepotryHTTPTransport::hand_over(const std::shared_ptr<Connection>& connection)
+{
+    std::unique_lock lock(mutex_);
+    served_.insert(connection);
+    ready_.push_back(connection);
+    if (ready_.size() <= idle_threads_) {
+        lock.unlock();
+        work_.notify_one();
+        return;
+    }
+    try {
+        threads_.emplace_back([this] { work(); });
+    } catch (const std::system_error& e) {
+        ready_.pop_back();
+        served_.erase(connection);
+        --open_;
+        lock.unlock();
+        ZEL_LOG_ERROR("The media hub could not serve a connection: %s", e.what());
+        SendAll(connection->fd, kUnavailable, std::strlen(kUnavailable), MSG_DONTWAIT);
+        Drop(connection->fd);
+        connection->fd = -1;
+    }
+}
+
+void DepotryHTTPTransport::work()
+{
+    // A client that went away fails the write instead of ending the process.
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+
+    std::unique_lock lock(mutex_);
+    while (!closing_.load()) {
+        if (ready_.empty()) {
+            ++idle_threads_;
+            const bool woken = work_.wait_for(lock, kThreadIdleTime, [this] { return closing_.load() || !ready_.empty(); });
+            --idle_threads_;
+            if (!woken) {
+                break;
+            }
+            continue;
+        }
+        const std::shared_ptr<Connection> connection = ready_.front();
+        ready_.pop_front();
+        lock.unlock();
+        serve(connection);
+        lock.lock();
+    }
+    if (!closing_.load()) {
+        retired_.push_back(std::this_thread::get_id());
+    }
+}
+
+void DepotryHTTPTransport::give_back(const std::shared_ptr<Connection>& connection)
+{
+    {
+        std::lock_guard lock(mutex_);
+        served_.erase(connection);
+        if (!closing_.load()) {
+            returned_.push_back(connection);
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(wake_fd_, &one, sizeof one);
+            return;
+        }
+        ::close(connection->fd);
+        connection->fd = -1;
+        --open_;
+    }
+}
+
+void DepotryHTTPTransport::end_served(const std::shared_ptr<Connection>& connection)
 {
     std::lock_guard lock(mutex_);
-    connection.waiting = waiting;
-    connection.waiting_since = Clock::now();
+    ::close(connection->fd);
+    connection->fd = -1;
+    served_.erase(connection);
+    --open_;
 }
 
 namespace {
@@ -485,35 +798,31 @@ namespace {
 // One request on a connection, from its head to its reply.
 class Exchange {
 public:
-    using Parser = http::request_parser<http::buffer_body>;
+    using Parser = HeadParser;
 
+    // The parser holds the request's head, or head_error tells why it did
+    // not read.
     Exchange(int fd, SocketStream& stream, boost::beast::flat_buffer& buffer, const std::shared_ptr<Signal>& signal,
-             const std::atomic<bool>& closing, const DepotryHTTPTransport::Limits& limits)
+             const std::atomic<bool>& closing, const DepotryHTTPTransport::Limits& limits, Parser& parser,
+             boost::system::error_code head_error)
         : fd_(fd)
         , stream_(stream)
         , buffer_(buffer)
         , signal_(signal)
         , closing_(closing)
         , limits_(limits)
+        , parser_(parser)
+        , head_error_(head_error)
     {
-        parser_.header_limit(DepotryHTTPTransport::kHeadLimit);
-        parser_.body_limit(std::numeric_limits<std::uint64_t>::max());
     }
 
-    // False when the connection carries no request (it ended, it timed out,
-    // or the head did not read, which was answered). connected: when the
-    // connection was made, for its first request; later ones may wait the
-    // idle time-out for their first byte.
-    bool ReadHead(const std::string& base_path, std::optional<Clock::time_point> connected)
+    // False when the connection carries no request (the head did not read,
+    // which was answered, or it is not for this server).
+    bool ReadHead(const std::string& base_path)
     {
-        if (!connected && buffer_.size() == 0 && !WaitReadable(fd_, Clock::now() + limits_.idle_timeout)) {
-            return false;
-        }
-        stream_.SetDeadline(connected.value_or(Clock::now()) + limits_.head_timeout);
-        boost::system::error_code error;
-        http::read_header(stream_, buffer_, parser_, error);
-        if (error) {
-            if (IsHttpError(error) && error != http::error::end_of_stream && error != http::error::partial_message) {
+        if (head_error_) {
+            if (IsHttpError(head_error_) && head_error_ != http::error::end_of_stream &&
+                head_error_ != http::error::partial_message) {
                 SendText(fd_, kBadRequest);
             }
             return false;
@@ -852,7 +1161,8 @@ private:
     const DepotryHTTPTransport::Limits& limits_;
     // Kept alive by a read still running when the connection ends.
     std::shared_ptr<std::vector<std::uint8_t>> piece_;
-    Parser parser_;
+    Parser& parser_;
+    boost::system::error_code head_error_;
     http_request request_;
     concurrency::streams::streambuf<std::uint8_t> body_;
     pplx::task<http_response> response_;
@@ -885,43 +1195,39 @@ void Linger(int fd)
 
 void DepotryHTTPTransport::serve(const std::shared_ptr<Connection>& connection)
 {
-    // A client that went away fails the write instead of ending the process.
-    sigset_t pipe;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-
     const int fd = connection->fd;
     SocketStream stream(fd);
-    boost::beast::flat_buffer buffer;
-    std::optional<Clock::time_point> connected = Clock::now();
-    bool open = true;
-    while (open && !closing_.load()) {
-        Exchange exchange(fd, stream, buffer, connection->signal, closing_, limits_);
-        if (!connected) {
-            set_waiting(*connection, true);
-        }
-        if (!exchange.ReadHead(base_path_, connected)) {
-            break;
-        }
-        connected.reset();
-        set_waiting(*connection, false);
-        const void* key = exchange.Request()._get_impl().get();
+    while (!closing_.load()) {
         {
-            std::lock_guard lock(mutex_);
-            replies_[key];
+            Exchange exchange(fd, stream, connection->buffer, connection->signal, closing_, limits_,
+                              *connection->parser, connection->head_error);
+            if (!exchange.ReadHead(base_path_)) {
+                break;
+            }
+            const void* key = exchange.Request()._get_impl().get();
+            {
+                std::lock_guard lock(mutex_);
+                replies_[key];
+            }
+            bool delivered = false;
+            const bool open = exchange.Serve(handler_, delivered);
+            finish_reply(key, delivered);
+            if (!open) {
+                break;
+            }
         }
-        bool delivered = false;
-        open = exchange.Serve(handler_, delivered);
-        finish_reply(key, delivered);
+        // The next request's head, when it came in with this one, is served
+        // at once; else it is waited for with the others.
+        connection->StartHead(limits_, false, Clock::now());
+        if (!connection->FeedHead() && !(connection->ReadSoon(limits_) && connection->FeedHead())) {
+            give_back(connection);
+            return;
+        }
     }
     if (!closing_.load()) {
         Linger(fd);
     }
-    std::lock_guard lock(mutex_);
-    ::close(fd);
-    connection->fd = -1;
-    connection->finished = true;
+    end_served(connection);
 }
 
 } // namespace Depotry

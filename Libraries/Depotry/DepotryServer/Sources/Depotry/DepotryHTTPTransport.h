@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <list>
 #include <map>
@@ -11,6 +13,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include <cpprest/base_uri.h>
@@ -38,11 +41,15 @@ struct DepotryHTTPLimits {
 
 // The hub's HTTP/1.1 server side: it accepts connections on the base
 // address's host and port, reads each request, hands it to the handler as a
-// request of the HTTP library and sends the reply the handler gives it. One
-// thread a connection, on blocking sockets: a hub has a few clients, each
-// moving large files, and a blocked thread costs nothing while it waits.
-// Time-outs and a cap on connections keep clients that send slowly, or
-// nothing, from holding the threads; a connection holds a body's buffer only
+// request of the HTTP library and sends the reply the handler gives it.
+// A connection waiting for a request head costs no thread: one thread
+// accepts, reads the heads as they come in and keeps the time-outs; a
+// connection with a whole head is served to its reply's end by a thread of
+// a pool, on a blocking socket (a hub has a few clients, each moving large
+// files), then goes back to wait for its next request. The pool's threads
+// outlive their connection a while, so that a new one rarely starts a
+// thread. Time-outs and a cap on connections keep clients that send slowly,
+// or nothing, from holding the hub; a connection holds a body's buffer only
 // while it moves a body.
 //
 // Bodies move in large pieces: a file body goes out by sendfile(2) straight
@@ -92,14 +99,32 @@ private:
         bool watched = false;
     };
 
+    // Accepts, and reads the heads of the connections that wait for one.
     void accept_loop();
-    // Takes the new connection in, making room first; false when it was
-    // answered 503 (every place busy, or no thread to serve it).
-    bool admit(int fd);
+    // Takes the new connection in, making room first; answers 503 when every
+    // place is busy.
+    void admit(int fd, std::chrono::steady_clock::time_point now);
+    // The waiting connection's new bytes; hands it over once its head is
+    // whole or does not read.
+    void read_head(const std::shared_ptr<Connection>& connection, std::chrono::steady_clock::time_point now);
+    // Starts or ends waiting for a head, in the order of waiting and of the
+    // deadline.
+    void start_waiting(const std::shared_ptr<Connection>& connection);
+    void stop_waiting(Connection& connection);
+    // Ends a connection no thread of the pool holds.
+    void end_waiting(const std::shared_ptr<Connection>& connection);
+    void take_back_returned();
+    void expire_waiting(std::chrono::steady_clock::time_point now);
+    // To a thread of the pool: an idle one, or a new one.
+    void hand_over(const std::shared_ptr<Connection>& connection);
+    void work();
+    // Serves the connection's requests while their heads are in.
     void serve(const std::shared_ptr<Connection>& connection);
-    // Whether the connection waits for a request head; noted for the cap.
-    void set_waiting(Connection& connection, bool waiting);
-    void reap_finished();
+    // Back from a thread of the pool, to wait for its next request.
+    void give_back(const std::shared_ptr<Connection>& connection);
+    // Closes the connection at a thread of the pool and frees its place.
+    void end_served(const std::shared_ptr<Connection>& connection);
+    void reap_retired();
     // Tells whoever waits for the request's reply how it went.
     void finish_reply(const void* request, bool delivered);
 
@@ -109,9 +134,23 @@ private:
     Limits limits_;
     int listen_fd_ = -1;
     int wake_fd_ = -1;
+    int poll_fd_ = -1;
     std::thread accept_thread_;
+    // The accept thread's alone: connections waiting for a head, longest
+    // waiting first, and by deadline.
+    std::list<std::shared_ptr<Connection>> waiting_;
+    std::multimap<std::chrono::steady_clock::time_point, Connection*> deadlines_;
     std::mutex mutex_;
-    std::list<std::shared_ptr<Connection>> connections_;
+    // Under the lock: the connections open, those at the pool, those given
+    // back to wait, and the pool.
+    std::size_t open_ = 0;
+    std::unordered_set<std::shared_ptr<Connection>> served_;
+    std::vector<std::shared_ptr<Connection>> returned_;
+    std::deque<std::shared_ptr<Connection>> ready_;
+    std::condition_variable work_;
+    std::size_t idle_threads_ = 0;
+    std::list<std::thread> threads_;
+    std::vector<std::thread::id> retired_;
     std::map<const void*, Reply> replies_;
     std::atomic<bool> closing_{false};
 };
