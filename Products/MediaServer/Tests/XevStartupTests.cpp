@@ -556,6 +556,53 @@ TEST_F(XevStartupTest, StartUpLoadsTheLibraryWithItsDefaultMasksAndStartsTheMedi
     EXPECT_TRUE(messages_->shown.empty());
 }
 
+// The media hub's timer ticks from the start on: with no request waiting
+// it leaves the library's dialog alone, which is made once asked for, so
+// that the user-interface thread is free for the engine's first frames.
+TEST_F(XevStartupTest, TheMediaHubsTimerLeavesTheLibraryDialogToBeMadeWhenAskedFor)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    bool madeByTheTimer = true;
+    bool madeWhenAsked = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ASSERT_TRUE(DepotryServer::Get() != nullptr && DepotryServer::Get()->IsRunning());
+        // The toolkit's events for a second and a half: the hub's timer
+        // ticks about ten times.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < end) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XevApplication* application = XevApplication::GetInstance();
+        ASSERT_NE(application, nullptr);
+        madeByTheTimer = application->GetExistingLibraryManagementDialog() != nullptr;
+        madeWhenAsked = application->GetLibraryManagementDialog() != nullptr;
+    }));
+    EXPECT_FALSE(madeByTheTimer);
+    EXPECT_TRUE(madeWhenAsked);
+}
+
+// The library's root goes into the preferences file at the start that finds
+// it new to them; a later start with the same root leaves the file as it is.
+TEST_F(XevStartupTest, AStartWritesThePreferencesOnlyWhenTheLibraryRootIsNewToThem)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path file = preferencesFolder_ / "Zelkor Pravion_preferences.xml";
+    // The file names no LED mapping under the root yet.
+    ASSERT_TRUE(Run({"-fixture"}));
+    const std::string first = Utf16FileAsUtf8(file);
+    EXPECT_NE(first.find((dir_.path() / "library" / "Strandel" / "mapping.stlm").string()), std::string::npos)
+        << first;
+    const fs::file_time_type written = fs::last_write_time(file);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(Run({"-fixture"}));
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_EQ(Utf16FileAsUtf8(file), first);
+}
+
 TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
 {
     struct Case {
