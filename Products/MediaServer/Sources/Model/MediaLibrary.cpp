@@ -395,7 +395,7 @@ void MediaLibrary::SaveRootInPreferences()
         const std::wstring ledMapping = resolved + L"/Strandel/mapping.stlm";
         // The file already holding both is not written again: at each start
         // the wait for the disk held up the user-interface thread.
-        if (!preferences->IsLoadedFromFile() || settings.libraryRootFolder != resolved ||
+        if (!Path(Preferences::kFilePath).IsFile() || settings.libraryRootFolder != resolved ||
             settings.strandelOutputFile != ledMapping) {
             settings.libraryRootFolder = resolved;
             settings.strandelOutputFile = ledMapping;

@@ -126,7 +126,6 @@ void Preferences::Load()
     bool lostCharacters = false;
     const ZelXml::LoadResult loaded = ZelXml::LoadDocument(document, path, &lostCharacters);
     keptUnreadable_.clear();
-    loadedFromFile_ = false;
     if (loaded != ZelXml::LoadResult::kLoaded) {
         const bool kept = ZelXml::KeepUnreadable(path, loaded, &keptUnreadable_);
         std::lock_guard<std::mutex> lock(writeMutex_);
@@ -149,7 +148,6 @@ void Preferences::Load()
         }
         refuseSave_ = false;
         copyBeforeSave_ = lostCharacters;
-        loadedFromFile_ = true;
         if (report.libraryRootFolderRead) {
             if (RegistryService* registry = RegistryService::Get()) {
                 registry->SetString(L"LIBRARYROOTFOLDER", record.libraryRootFolder);

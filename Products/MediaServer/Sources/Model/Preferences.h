@@ -43,8 +43,6 @@ public:
     // The file the last Load kept aside because it could not be read, so the
     // settings are the defaults; empty when it kept none.
     const std::filesystem::path& GetKeptUnreadableFile() const noexcept { return keptUnreadable_; }
-    // Whether the last Load read the settings from the file.
-    bool IsLoadedFromFile() const noexcept { return loadedFromFile_; }
     // Writes the file atomically, so a failed save leaves the previous file
     // whole; then the projector-grid files. A file that loaded with lost
     // characters is copied aside before it is first written over; one that
@@ -186,5 +184,4 @@ private:
     bool copyBeforeSave_ = false;
     bool refuseSave_ = false;
     std::filesystem::path keptUnreadable_;
-    bool loadedFromFile_ = false;
 };
