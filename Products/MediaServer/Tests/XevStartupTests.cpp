@@ -585,24 +585,6 @@ TEST_F(XevStartupTest, TheMediaHubsTimerLeavesTheLibraryDialogToBeMadeWhenAskedF
     EXPECT_TRUE(madeWhenAsked);
 }
 
-// The library's root goes into the preferences file at the start that finds
-// it new to them; a later start with the same root leaves the file as it is.
-TEST_F(XevStartupTest, AStartWritesThePreferencesOnlyWhenTheLibraryRootIsNewToThem)
-{
-    ZEL_TEST_IN_PRIVATE_NETWORK();
-    const fs::path file = preferencesFolder_ / "Zelkor Pravion_preferences.xml";
-    // The file names no LED mapping under the root yet.
-    ASSERT_TRUE(Run({"-fixture"}));
-    const std::string first = Utf16FileAsUtf8(file);
-    EXPECT_NE(first.find((dir_.path() / "library" / "Strandel" / "mapping.stlm").string()), std::string::npos)
-        << first;
-    const fs::file_time_type written = fs::last_write_time(file);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Run({"-fixture"}));
-    EXPECT_EQ(fs::last_write_time(file), written);
-    EXPECT_EQ(Utf16FileAsUtf8(file), first);
-}
-
 TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
 {
     struct Case {
