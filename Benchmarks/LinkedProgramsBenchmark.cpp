@@ -36,6 +36,7 @@
 #include <tinyxml2.h>
 
 #include "BenchmarkGoals.h"
+#include "Percentile.h"
 #include "GPU/GPUService.h"
 #include "GPU/Service/X11/X11OutputWindow.h"
 #include "GPU/Service/X11/XRandRDisplayProvider.h"
@@ -169,19 +170,31 @@ public:
 
     // The media server quits and starts again; how long from its start the
     // editor took to list it and the projector to show the editor's mapping.
-    bool Restart(std::optional<std::chrono::milliseconds>& listed, std::optional<std::chrono::milliseconds>& shown)
+    // Empty when it did, else what went wrong.
+    std::string Restart(std::optional<std::chrono::milliseconds>& listed,
+                        std::optional<std::chrono::milliseconds>& shown)
     {
         server_->Signal(SIGTERM);
-        if (server_->WaitForExitCode(60s) != 0)
-            return false;
+        if (const int code = server_->WaitForExitCode(60s); code != 0)
+            return "the media server quit with " + std::to_string(code);
         fs::remove(PravionProgram::PravionLogFile(serverHome_));
         // The editor sees it go before the next start.
         if (!ZelTest::WaitUntil([&] { return ApplicationRowPixels() == 0; }, 60s, 50ms))
-            return false;
-        return StartServerAndWait(listed, shown);
+            return "the editor still lists the media server that quit";
+        if (!StartServerAndWait(listed, shown)) {
+            return std::string("the restarted media server was ") + (listed ? "" : "never listed, ") +
+                   (shown ? "" : "never shown, ") + "the end of its log:\n" + LogEnd();
+        }
+        return {};
     }
 
 private:
+    std::string LogEnd() const
+    {
+        const std::string log = ZelTest::ReadFileBytes(PravionProgram::PravionLogFile(serverHome_));
+        return log.substr(log.size() > 4000 ? log.size() - 4000 : 0);
+    }
+
     static fs::path Root(const PravionProgram::FreshHome& home) { return home.root / "library"; }
     static fs::path Mapping(const PravionProgram::FreshHome& home) { return Root(home) / "Mirovane" / "Mapping.xml"; }
 
@@ -459,26 +472,26 @@ void BM_MediaServerRestartedUnderTheEditorToItsPicture(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    double startToPicture = 0.0;
-    double linkToPicture = 0.0;
-    int restarts = 0;
+    std::vector<double> startToPicture;
+    std::vector<double> linkToPicture;
     for (auto _ : state) {
         std::optional<std::chrono::milliseconds> listed;
         std::optional<std::chrono::milliseconds> shown;
-        if (!programs.Restart(listed, shown) || !listed || !shown) {
-            state.SkipWithError("the restarted media server never showed the editor's mapping");
+        if (const std::string why = programs.Restart(listed, shown); !why.empty()) {
+            state.SkipWithError(why.c_str());
             return;
         }
         state.SetIterationTime(double(shown->count()) / 1000.0);
-        startToPicture = std::max(startToPicture, double(shown->count()));
+        startToPicture.push_back(double(shown->count()));
         // Shown before listed counts as at once.
-        linkToPicture = std::max(linkToPicture, double(std::max<std::int64_t>(0, (*shown - *listed).count())));
-        ++restarts;
+        linkToPicture.push_back(double(std::max<std::int64_t>(0, (*shown - *listed).count())));
     }
     BenchmarkGoals goals(state);
-    goals.Name("media server restarted " + std::to_string(restarts) + " times, slowest of them");
-    state.counters["start_to_picture_ms"] = startToPicture;
-    goals.Below("listed_to_picture_ms", linkToPicture, 1000.0);
+    goals.Name("media server restarted " + std::to_string(linkToPicture.size()) + " times, slowest of them");
+    state.counters["start_to_picture_ms"] = *std::max_element(startToPicture.begin(), startToPicture.end());
+    state.counters["start_to_picture_median_ms"] = BenchmarkMedian(startToPicture);
+    state.counters["listed_to_picture_median_ms"] = BenchmarkMedian(linkToPicture);
+    goals.Below("listed_to_picture_ms", *std::max_element(linkToPicture.begin(), linkToPicture.end()), 1000.0);
 }
 BENCHMARK(BM_MediaServerRestartedUnderTheEditorToItsPicture)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -558,6 +558,35 @@ TEST_F(XevStartupTest, StartUpLoadsTheLibraryWithItsDefaultMasksAndStartsTheMedi
     EXPECT_TRUE(messages_->shown.empty());
 }
 
+// The media hub's timer ticks from the start on: with no request waiting
+// it leaves the library's dialog alone, which is made once asked for, so
+// that the user-interface thread is free for the engine's first frames.
+TEST_F(XevStartupTest, TheMediaHubsTimerLeavesTheLibraryDialogToBeMadeWhenAskedFor)
+{
+    // The media hub server listens on every interface.
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    bool madeByTheTimer = true;
+    bool madeWhenAsked = false;
+    ASSERT_TRUE(Run({"-fixture"}, [&] {
+        ASSERT_NE(RunningEngine(), nullptr);
+        ASSERT_TRUE(DepotryServer::Get() != nullptr && DepotryServer::Get()->IsRunning());
+        // The toolkit's events for a second and a half: the hub's timer
+        // ticks about ten times.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (std::chrono::steady_clock::now() < end) {
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        XevApplication* application = XevApplication::GetInstance();
+        ASSERT_NE(application, nullptr);
+        madeByTheTimer = application->GetExistingLibraryManagementDialog() != nullptr;
+        madeWhenAsked = application->GetLibraryManagementDialog() != nullptr;
+    }));
+    EXPECT_FALSE(madeByTheTimer);
+    EXPECT_TRUE(madeWhenAsked);
+}
+
 TEST_F(XevStartupTest, AFailedStepEndsStartUpWithItsMessage)
 {
     struct Case {

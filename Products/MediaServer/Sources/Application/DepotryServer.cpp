@@ -90,6 +90,16 @@ LibraryManagementDlg* Dialog()
     return application != nullptr ? application->GetLibraryManagementDialog() : nullptr;
 }
 
+// Only a dialog already made can be rebuilding the library: asking must not
+// make it, which takes the user-interface thread for a while.
+bool LibraryBeingRebuilt()
+{
+    XevApplication* application = XevApplication::GetInstance();
+    const LibraryManagementDlg* dialog =
+        application != nullptr ? application->GetExistingLibraryManagementDialog() : nullptr;
+    return dialog != nullptr && dialog->IsRebuildingLibrary();
+}
+
 } // namespace
 
 // The requests handed to the user-interface thread and not answered yet:
@@ -245,8 +255,7 @@ void DepotryServerImpl::RunOrPutBack(std::uint64_t request, std::function<void()
     if (!pending_->Has(request)) {
         return; // a stop answered it
     }
-    LibraryManagementDlg* dialog = Dialog();
-    if (!putBack_.empty() || (dialog != nullptr && dialog->IsRebuildingLibrary())) {
+    if (!putBack_.empty() || LibraryBeingRebuilt()) {
         // The library's folders are being made again on another thread.
         putBack_.emplace_back(request, std::move(work));
         return;
@@ -256,8 +265,7 @@ void DepotryServerImpl::RunOrPutBack(std::uint64_t request, std::function<void()
 
 void DepotryServerImpl::RunPutBack()
 {
-    LibraryManagementDlg* dialog = Dialog();
-    while (!putBack_.empty() && !(dialog != nullptr && dialog->IsRebuildingLibrary())) {
+    while (!putBack_.empty() && !LibraryBeingRebuilt()) {
         auto [request, work] = std::move(putBack_.front());
         putBack_.pop_front();
         if (pending_->Has(request)) {

@@ -113,6 +113,8 @@ public:
     // The media-library dialog, made from its layout resource on first use
     // with the main frame as parent; null when it cannot be made.
     LibraryManagementDlg* GetLibraryManagementDialog();
+    // The media-library dialog if it was made already, else null.
+    LibraryManagementDlg* GetExistingLibraryManagementDialog() const { return libraryDialog_.get(); }
     // The camera's own commands: "Setup..." (5) and "High Quality" (6, a
     // check item), each when the camera offers it.
     static void AddCameraMenuItems(wxMenu& menu, Camera& camera);
