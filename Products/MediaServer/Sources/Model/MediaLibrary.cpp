@@ -390,18 +390,12 @@ void MediaLibrary::SaveRootInPreferences()
     const std::wstring resolved = root_.GetPath();
     if (Preferences* preferences = Preferences::Existing()) {
         Preferences::Record settings = preferences->GetSettings();
+        settings.libraryRootFolder = resolved;
         // The LED mapping lives in the root: a root chosen at this start
         // gives the output its file in this run, not only after a restart.
-        const std::wstring ledMapping = resolved + L"/Strandel/mapping.stlm";
-        // The file already holding both is not written again: at each start
-        // the wait for the disk held up the user-interface thread.
-        if (!Path(Preferences::kFilePath).IsFile() || settings.libraryRootFolder != resolved ||
-            settings.strandelOutputFile != ledMapping) {
-            settings.libraryRootFolder = resolved;
-            settings.strandelOutputFile = ledMapping;
-            preferences->SetSettings(settings);
-            preferences->Save();
-        }
+        settings.strandelOutputFile = resolved + L"/Strandel/mapping.stlm";
+        preferences->SetSettings(settings);
+        preferences->Save();
     }
     ZEL_LOG_INFO("Media Library path: %ls", resolved.c_str());
 }
