@@ -82,21 +82,21 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
     const auto written = static_cast<size_t>(std::max(count, 0));
     std::fill(state.layerValues.begin() + static_cast<ptrdiff_t>(written * Layer::kParameterCount),
               state.layerValues.end(), 0.0F);
-    std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(written * 4), state.layerObjects.end(), nullptr);
+    constexpr size_t kObjects = State::kObjectsPerLayer;
+    std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(written * kObjects), state.layerObjects.end(),
+              nullptr);
     for (int32_t i = 0; i < count; ++i) {
         const auto base = static_cast<size_t>(i);
         float* values = state.layerValues.data() + base * Layer::kParameterCount;
         const Layer* layer = project->GetLayer(i);
         if (layer == nullptr) {
             std::fill(values, values + Layer::kParameterCount, 0.0F);
-            std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(base * 4),
-                      state.layerObjects.begin() + static_cast<ptrdiff_t>(base * 4 + 4), nullptr);
+            std::fill(state.layerObjects.begin() + static_cast<ptrdiff_t>(base * kObjects),
+                      state.layerObjects.begin() + static_cast<ptrdiff_t>((base + 1) * kObjects), nullptr);
             continue;
         }
-        const void* visual = layer->GetCurrentVisual();
-        const void* effect = layer->GetEffect();
         // A visual plays, an effect may animate: the layer draws every frame.
-        if (visual != nullptr || effect != nullptr) {
+        if (layer->GetCurrentVisual() != nullptr || layer->GetEffect() != nullptr) {
             return true;
         }
         const int32_t variables = std::min(layer->GetVariableCount(), static_cast<int32_t>(Layer::kParameterCount));
@@ -104,10 +104,8 @@ bool FrameChangeDetector::Capture(State& state, const EngineFacts& facts)
             values[v] = layer->GetVariable(static_cast<Layer::Parameter>(v)).GetValue();
         }
         std::fill(values + std::max(variables, 0), values + Layer::kParameterCount, 0.0F);
-        state.layerObjects[base * 4 + 0] = visual;
-        state.layerObjects[base * 4 + 1] = effect;
-        state.layerObjects[base * 4 + 2] = layer->GetTextString();
-        state.layerObjects[base * 4 + 3] = layer->GetCellEffectSlot();
+        state.layerObjects[base * kObjects + 0] = layer->GetTextString();
+        state.layerObjects[base * kObjects + 1] = layer->GetCellEffectSlot();
     }
 
     MasterControl* master = MasterControl::Instance();

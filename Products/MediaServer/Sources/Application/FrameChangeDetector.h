@@ -16,7 +16,7 @@
 //
 // Once a frame, before the graph runs, it takes what the graph and the
 // displays draw from and may change while the engine runs: every layer's
-// values, visual and effect, the master's values, soft-edge and warp
+// values, text and cell-effect slot, the master's values, soft-edge and warp
 // settings, the render-layer routing and the master preview's zone, the
 // preferences, the previews' arrangement and selection. What a run fixes at
 // its start (the project and its layers, the output mode, the displays and
@@ -62,8 +62,10 @@ public:
 private:
     struct State {
         std::array<float, kMaxLayers * Layer::kParameterCount> layerValues{};
-        // Per layer: visual, effect, text string, cell effect slot.
-        std::array<const void*, kMaxLayers * 4> layerObjects{};
+        // Per layer: text string, cell effect slot. A layer with a visual or
+        // an effect draws before its slots are taken.
+        static constexpr size_t kObjectsPerLayer = 2;
+        std::array<const void*, kMaxLayers * kObjectsPerLayer> layerObjects{};
         std::array<float, MasterControl::kParameterCount> masterValues{};
         // A new record at every change; the visual size limit follows it.
         const void* preferences = nullptr;
