@@ -100,6 +100,9 @@ protected:
     }
 
     // The main window beside the output window; its origin on the screen.
+    // A program still busy with its start centres its window on the screen
+    // after a move made early, over the output window: a drag moves it back
+    // first.
     bool MoveMainWindow()
     {
         Display* display = XOpenDisplay(nullptr);
@@ -114,7 +117,7 @@ protected:
             XTranslateCoordinates(display, main, DefaultRootWindow(display), 0, 0, &originX_, &originY_, &child);
         }
         XCloseDisplay(display);
-        return main != 0 && originX_ == 1600;
+        return main != 0 && originX_ == 1600 && originY_ == 0;
     }
 
     // The leftmost place of the main window where every opaque pixel of the
@@ -185,6 +188,8 @@ protected:
     // A real press on the caret, a drag by dy in steps, and the release.
     void Drag(const wxPoint& from, int dy)
     {
+        EXPECT_TRUE(ZelTest::WaitUntil([&] { return MoveMainWindow(); }, 10s, 200ms))
+            << "the main window is not beside the output but at " << originX_ << "," << originY_;
         const int x = originX_ + from.x;
         const int y = originY_ + from.y;
         pointer_->MoveTo(x, y);
