@@ -7906,6 +7906,32 @@ bool ClickMenuItem(wxFrame& frame, int id)
     return clickAt(item->GetMenuItem());
 }
 
+// A point of the window's client area that none of its shown children
+// covers and its parent shows, where a click reaches the window itself;
+// the lowest such, left first, away from the edges.
+std::optional<wxPoint> BarePointOf(const wxWindow& window)
+{
+    const wxSize size = window.GetClientSize();
+    const wxWindow* parent = window.GetParent();
+    const wxRect shown = parent != nullptr ? wxRect(parent->ClientToScreen(wxPoint(0, 0)), parent->GetClientSize())
+                                           : wxRect(window.ClientToScreen(wxPoint(0, 0)), size);
+    for (int y = size.y - 4; y >= 4; y -= 2) {
+        for (int x = 4; x < size.x - 4; x += 2) {
+            const wxPoint at(x, y);
+            if (!shown.Contains(window.ClientToScreen(at))) {
+                continue;
+            }
+            const wxWindowList& children = window.GetChildren();
+            if (std::none_of(children.begin(), children.end(), [&](const wxWindow* child) {
+                    return child->IsShown() && child->GetRect().Inflate(2).Contains(at);
+                })) {
+                return at;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
 // A command of a window, as its button or menu item sends it.
 void SendCommand(wxWindow& window, wxEventType type, int id, int value = 0)
 {
@@ -8025,16 +8051,29 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
             auto* brisa = dynamic_cast<XevBrisaFrame*>(frame);
             ASSERT_NE(brisa, nullptr);
             ASSERT_NE(brisa->GetPatchWindow(), nullptr);
-            // A cell's parameters, which a double click on it opens.
+            // A cell's parameters, which a double click on it opens: with
+            // the mouse, on the cell's own background.
             for (wxWindow* child : brisa->GetPatchWindow()->GetChildren()) {
-                if (auto* cell = dynamic_cast<XevSimpleModeCell*>(child); cell != nullptr && cell->IsShown()) {
-                    wxMouseEvent twice(wxEVT_LEFT_DCLICK);
-                    twice.SetEventObject(cell);
-                    cell->GetEventHandler()->ProcessEvent(twice);
+                if (auto* cell = dynamic_cast<XevSimpleModeCell*>(child); cell != nullptr && cell->IsShownOnScreen()) {
+                    const std::optional<wxPoint> bare = BarePointOf(*cell);
+                    ASSERT_TRUE(bare.has_value()) << "the cell shows none of its own background";
+                    const size_t before = walk.Looked();
+                    ZelTest::XPointer pointer;
+                    const wxPoint at = cell->ClientToScreen(*bare);
+                    pointer.MoveTo(at.x, at.y);
+                    DialogInput::Settle();
+                    // Two clicks in a row, which the toolkit makes one double click.
+                    for (int click = 0; click < 2; ++click) {
+                        pointer.Button(1, true);
+                        pointer.Button(1, false);
+                    }
+                    // The clicks come through the X server: its dialog opens once they arrive.
+                    EXPECT_TRUE(ShowSettingsSession::Pump([&] { return walk.Looked() > before; }))
+                        << "the cell's double click opened no window";
+                    EXPECT_TRUE(walk.WaitClosed(frame)) << "the cell's double click left a dialog open";
                     break;
                 }
             }
-            walk.WaitClosed(frame);
             wxWindow* button = brisa->GetPatchWindow()->GetCuePlayerButton();
             ASSERT_NE(button, nullptr);
             wxUIActionSimulator mouse;
