@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Effects/PictureFold.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Renderer/GPUSurface.h"
@@ -262,5 +263,17 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
         renderer->Draw(surface_.get());
     });
     renderer->EndRender();
+    return true;
+}
+
+bool ContrastProcessorGPULevel1::FoldsIntoBlend(EffectParameterValues values, PictureFold& fold) const
+{
+    ContrastValues read;
+    // At the defaults Process draws nothing: the plain blend is the picture.
+    if (!ContrastValues::Read(*effect_, values, read)) {
+        return false;
+    }
+    fold.program = L"contrast_fold";
+    fold.values = {read.brightnessOffset, read.contrast, 0.0F, 0.0F};
     return true;
 }

@@ -18,6 +18,7 @@
 #include "Engine/Graph/XevTee.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"
+#include "Model/Preferences.h"
 
 XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
     : SubGraphElement("XevLayerElement", index)
@@ -105,6 +106,13 @@ bool XevLayerElement::UpdateOutputRecord(const GraphRenderLayers& copy)
 
 void XevLayerElement::DrawOwnPicture()
 {
+    // The blend reads the effect's picture unchanged when masking and
+    // mapping pass it on, and a full layer preview is the only other reader.
+    const bool foldable = masking_->PassesThisFrame() && mapping_->PassesThisFrame() &&
+                          Preferences::Instance()->GetLayerPreviewStyle() != XevPreviewElement::kStyleFull;
+    XevLayerEffectElement* effect = fixtureEffect_ != nullptr ? static_cast<XevLayerEffectElement*>(fixtureEffect_)
+                                                              : static_cast<XevLayerEffectElement*>(effect_);
+    effect->OfferFold(foldable ? blender_ : nullptr);
     GuardedCall("XevLayerElement", [this] { mapping_->Process(); });
 }
 
