@@ -269,8 +269,10 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
 bool ContrastProcessorGPULevel1::FoldsIntoBlend(EffectParameterValues values, PictureFold& fold) const
 {
     ContrastValues read;
-    // At the defaults Process draws nothing: the plain blend is the picture.
-    if (!ContrastValues::Read(*effect_, values, read)) {
+    // Where Process draws nothing (the defaults, no program) the plain blend is the picture.
+    const ShaderProgramCG* program = program_->program.get();
+    if (!ContrastValues::Read(*effect_, values, read) || surface_ == nullptr || program == nullptr ||
+        !program->IsValid() || program_->brightness == nullptr || program_->contrast == nullptr) {
         return false;
     }
     fold.program = L"contrast_fold";

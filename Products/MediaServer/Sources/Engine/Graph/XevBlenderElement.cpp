@@ -124,7 +124,7 @@ bool XevBlenderElement::TakePictureFold(const PictureFold& fold)
         // A zone without its targets hands the picture itself on, unfolded.
         if (entry->GetTexture() == nullptr ||
             (entry->activeLayers >= 2 && entry->GetIntermediateTexture() == nullptr) ||
-            !IsWholePicture(entry->layerRect) ||
+            !IsWholePicture(entry->layerRect) || entry->viewportOrigin.x != 0 || entry->viewportOrigin.y != 0 ||
             entry->viewportSize.x != record->size.x || entry->viewportSize.y != record->size.y) {
             return false;
         }

@@ -28,6 +28,8 @@ public:
     void ProcessElement() override;
     // No processor, or a layer at transparency 0 that no full layer preview shows.
     virtual bool IsPassThrough() const = 0;
+    // As decided before this frame.
+    bool PassesThisFrame() const noexcept { return passThrough_; }
     // This frame's blend of the layer, when it reads this element's output
     // unchanged and nothing else shows it: an effect that is a per-pixel
     // function is then folded into it (null: the effect draws its pass).

@@ -45,10 +45,12 @@ XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
     std::shared_ptr<OutputTexturePin> effectOutput;
     if (fixtureEdition) {
         fixtureEffect_ = AddChild(std::make_unique<XevFixtureEffectElement>(layer, index, record));
+        layerEffect_ = fixtureEffect_;
         effectInput = fixtureEffect_->GetInputPin();
         effectOutput = fixtureEffect_->GetOutputPin();
     } else {
         effect_ = AddChild(std::make_unique<XevEffectElement>(layer, index, record));
+        layerEffect_ = effect_;
         effectInput = effect_->GetInputPin();
         effectOutput = effect_->GetOutputPin();
     }
@@ -108,11 +110,10 @@ void XevLayerElement::DrawOwnPicture()
 {
     // The blend reads the effect's picture unchanged when masking and
     // mapping pass it on, and a full layer preview is the only other reader.
-    const bool foldable = masking_->PassesThisFrame() && mapping_->PassesThisFrame() &&
+    const bool foldable = !layerEffect_->PassesThisFrame() && masking_->PassesThisFrame() &&
+                          mapping_->PassesThisFrame() &&
                           Preferences::Instance()->GetLayerPreviewStyle() != XevPreviewElement::kStyleFull;
-    XevLayerEffectElement* effect = fixtureEffect_ != nullptr ? static_cast<XevLayerEffectElement*>(fixtureEffect_)
-                                                              : static_cast<XevLayerEffectElement*>(effect_);
-    effect->OfferFold(foldable ? blender_ : nullptr);
+    layerEffect_->OfferFold(foldable ? blender_ : nullptr);
     GuardedCall("XevLayerElement", [this] { mapping_->Process(); });
 }
 
