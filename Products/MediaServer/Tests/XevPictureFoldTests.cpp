@@ -114,6 +114,9 @@ struct FoldCase {
     float transparency;
     float brightness;
     float contrast;
+    // The top layer's red level: below 1 its masking tints the effect's
+    // picture, which the blend then no longer reads unchanged.
+    float red = 1.0F;
 };
 
 TEST_P(XevPictureFoldTest, AnEffectFoldedIntoTheBlendGivesThePixelsOfItsOwnPass)
@@ -127,6 +130,7 @@ TEST_P(XevPictureFoldTest, AnEffectFoldedIntoTheBlendGivesThePixelsOfItsOwnPass)
         {"invert over the layer below", true, Kind::kInvert, 0.0F, 0.5F, 0.0F, 0.0F},
         {"simple mode: contrast", false, Kind::kContrast, 0.0F, 0.75F, 0.65F, 0.3F},
         {"simple mode: invert added", false, Kind::kInvert, 48.0F / 255.0F, 1.0F, 0.0F, 0.0F},
+        {"contrast, tinted after", true, Kind::kContrast, 0.0F, 0.9F, 0.3F, 0.7F, 0.5F},
     };
     for (const FoldCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -144,6 +148,7 @@ TEST_P(XevPictureFoldTest, AnEffectFoldedIntoTheBlendGivesThePixelsOfItsOwnPass)
         }
         LayerAt(1).GetVariable(Layer::kCopyMode).SetValue(c.copyMode);
         LayerAt(1).SetTransparency(c.transparency);
+        LayerAt(1).GetVariable(Layer::kRed).SetValue(c.red);
 
         SetLayerPreviewStyle(XevPreviewElement::kStyleFull);
         const ReadPicture own = Frame();
