@@ -46,8 +46,8 @@ public:
     // Level 2 and up: whether the mode's program with the fold applied to B
     // is there, made at the first ask for the pair; false below level 2.
     static bool CanFold(const PictureFold& fold, int mode);
-    // The fold that the next Blends apply to B as they read it (null: none);
-    // kept by the caller until it clears it.
+    // The fold that the next Blends apply to B as they read it through
+    // BlendTextures (null: none); kept by the caller until it clears it.
     void SetPictureFold(const PictureFold* fold) noexcept { fold_ = fold; }
 
     const GPU_OLD::BlendMode& GetBlendDescription() const noexcept { return blend_; }
