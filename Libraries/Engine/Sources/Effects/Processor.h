@@ -2,6 +2,8 @@
 
 #include "Effects/EffectTypes.h"
 
+struct PictureFold;
+
 // Renders one effect for one user (a layer, the master effect, a generator
 // module), one frame at a time, on the engine thread. It owns the GPU
 // resources it creates between CreateResources and ReleaseResources.
@@ -36,6 +38,10 @@ public:
                                                OutputSize size, EffectParameterValues values);
     // Once after each frame.
     virtual void AfterFrame() = 0;
+    // True when what Process would draw with these values is a function of
+    // each input pixel alone, which fold then describes for the layer's
+    // blend to apply; false for an effect that must draw a pass of its own.
+    virtual bool FoldsIntoBlend(EffectParameterValues /*values*/, PictureFold& /*fold*/) const { return false; }
 
     GPU_OLD::Renderer* GetRenderer() const noexcept { return renderer_; }
 

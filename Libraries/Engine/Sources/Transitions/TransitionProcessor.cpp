@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "Effects/PictureFold.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "GPU/GPUResourceService.h"
 #include "Graph/Base/GuardedCall.h"
@@ -36,6 +37,20 @@ struct BlendParameters {
     CGparameter fixB = nullptr;
 };
 
+// The blend programs with one fold applied to B, each made at its first use.
+struct FoldPrograms {
+    // The fold's program name, by address; null: a free slot.
+    const wchar_t* name = nullptr;
+    std::wstring text;
+    std::unique_ptr<PixelShaderCG> shaders[kBlendModeCount];
+    std::unique_ptr<ShaderProgramCG> programs[kBlendModeCount];
+    BlendParameters parameters[kBlendModeCount];
+    CGparameter values[kBlendModeCount] = {};
+    // Tried and not made: not tried again this run.
+    bool failed[kBlendModeCount] = {};
+};
+constexpr size_t kFoldSlots = 4;
+
 // What every transition processor draws with, made once per engine run.
 struct SharedResources {
     Texture2D* clear = nullptr; // the resource service's
@@ -48,12 +63,40 @@ struct SharedResources {
     std::unique_ptr<PixelShaderCG> shaders[kBlendModeCount];
     std::unique_ptr<ShaderProgramCG> programs[kBlendModeCount];
     BlendParameters parameters[kBlendModeCount];
+    std::wstring sources[kBlendModeCount];
+    Renderer* renderer = nullptr;
+    FoldPrograms folds[kFoldSlots];
 };
 
 SharedResources& Shared()
 {
     static SharedResources shared;
     return shared;
+}
+
+BlendParameters FindBlendParameters(ShaderProgramCG& program)
+{
+    // A program without one of the values leaves it null, and setting it does nothing.
+    CGprogram stage = program.GetPixelProgram();
+    return {cgGetNamedParameter(stage, "factor_A"), cgGetNamedParameter(stage, "factor_B"),
+            cgGetNamedParameter(stage, "texcoAFix"), cgGetNamedParameter(stage, "texcoBFix")};
+}
+
+// The slot of the fold's programs, taken at its first ask; null when all are taken.
+FoldPrograms* FoldSlot(SharedResources& shared, const wchar_t* name)
+{
+    for (FoldPrograms& slot : shared.folds) {
+        if (slot.name == name) {
+            return &slot;
+        }
+        if (slot.name == nullptr) {
+            slot.name = name;
+            slot.text = LittleTools::Instance()->ReadResourceText(
+                Path(std::wstring(L"shaders:") + name + L".psh", true));
+            return &slot;
+        }
+    }
+    return nullptr;
 }
 
 bool UsesShaders()
@@ -114,8 +157,10 @@ bool TransitionProcessor::InitializeShared(Renderer* renderer)
         return true;
     }
     shared.surface = std::make_unique<GPUSurface>(renderer, 2, VertexFormat::Make(false, false, {2, 2}));
+    shared.renderer = renderer;
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
-        const std::wstring source = LittleTools::Instance()->ReadResourceText(
+        std::wstring& source = shared.sources[mode];
+        source = LittleTools::Instance()->ReadResourceText(
             Path(std::wstring(L"shaders:blender_") + kBlendModeNames[mode] + L".psh", true));
         shared.shaders[mode] = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
         if (shared.shaders[mode] == nullptr || shared.shaders[mode]->GetStatus() != 0) {
@@ -125,22 +170,61 @@ bool TransitionProcessor::InitializeShared(Renderer* renderer)
         if (shared.programs[mode] == nullptr || shared.programs[mode]->GetStatus() != 0) {
             throw std::runtime_error("Null pointer in 'push_back()'");
         }
-        // A program without one of the values leaves it null, and setting it does nothing.
-        CGprogram stage = shared.programs[mode]->GetPixelProgram();
-        shared.parameters[mode] = {cgGetNamedParameter(stage, "factor_A"), cgGetNamedParameter(stage, "factor_B"),
-                                   cgGetNamedParameter(stage, "texcoAFix"), cgGetNamedParameter(stage, "texcoBFix")};
+        shared.parameters[mode] = FindBlendParameters(*shared.programs[mode]);
     }
+    return true;
+}
+
+bool TransitionProcessor::CanFold(const PictureFold& fold, int mode)
+{
+    SharedResources& shared = Shared();
+    if (fold.program == nullptr || mode < 0 || mode >= kBlendModeCount || shared.surface == nullptr ||
+        shared.programs[mode] == nullptr) {
+        return false;
+    }
+    FoldPrograms* slot = FoldSlot(shared, fold.program);
+    if (slot == nullptr || slot->failed[mode]) {
+        return false;
+    }
+    if (slot->programs[mode] != nullptr) {
+        return true;
+    }
+    // The fold's function and its lookup of unit 1 come before the blend's text.
+    slot->shaders[mode] =
+        slot->text.empty() ? nullptr
+                           : CreatePixelShaderCG(shared.renderer, slot->text + L"\n" + shared.sources[mode],
+                                                 kDefaultPixelProfile);
+    if (slot->shaders[mode] != nullptr && slot->shaders[mode]->GetStatus() == 0) {
+        slot->programs[mode] = ShaderProgramCG::Create(slot->shaders[mode].get());
+    }
+    if (slot->programs[mode] == nullptr || slot->programs[mode]->GetStatus() != 0) {
+        slot->programs[mode].reset();
+        slot->shaders[mode].reset();
+        slot->failed[mode] = true;
+        return false;
+    }
+    slot->parameters[mode] = FindBlendParameters(*slot->programs[mode]);
+    slot->values[mode] = cgGetNamedParameter(slot->programs[mode]->GetPixelProgram(), "fold_values");
     return true;
 }
 
 void TransitionProcessor::ReleaseShared()
 {
     SharedResources& shared = Shared();
+    // Each program before the shader it was made from.
+    for (FoldPrograms& slot : shared.folds) {
+        for (int mode = 0; mode < kBlendModeCount; ++mode) {
+            slot.programs[mode].reset();
+        }
+        slot = FoldPrograms{};
+    }
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         shared.programs[mode].reset();
         shared.shaders[mode].reset();
         shared.parameters[mode] = {};
+        shared.sources[mode].clear();
     }
+    shared.renderer = nullptr;
     shared.surface.reset();
     shared.intermediate.reset();
     shared.surface2.reset();
@@ -211,7 +295,20 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
     if (surface == nullptr || shader_ == nullptr || program_ == nullptr || shaderMode_ < 0) {
         return;
     }
-    const BlendParameters& values = shared.parameters[shaderMode_];
+    const BlendParameters* values = &shared.parameters[shaderMode_];
+    ShaderProgram* program = program_;
+    CGparameter foldValues = nullptr;
+    // The fold's slot was made by CanFold; one without its program blends plainly.
+    if (fold_ != nullptr) {
+        for (FoldPrograms& slot : shared.folds) {
+            if (slot.name == fold_->program && slot.programs[shaderMode_] != nullptr) {
+                values = &slot.parameters[shaderMode_];
+                program = slot.programs[shaderMode_].get();
+                foldValues = slot.values[shaderMode_];
+                break;
+            }
+        }
+    }
     if (renderer->BeginRenderToTexture(target) != Result::kOK) {
         return;
     }
@@ -222,14 +319,18 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         surface->SetTexture(0, textureA);
         surface->SetTexture(1, textureB);
         // Every value every pass: the program's last ones are another layer's.
-        cgGLSetParameter1f(values.factorA, factorA);
-        cgGLSetParameter1f(values.factorB, factorB);
+        cgGLSetParameter1f(values->factorA, factorA);
+        cgGLSetParameter1f(values->factorB, factorB);
         const bool coordinateFlipped = textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
         const Float4 fixA = TexcoFix(textureA, rectA, coordinateFlipped);
-        cgGLSetParameter4f(values.fixA, fixA.x, fixA.y, fixA.z, fixA.w);
+        cgGLSetParameter4f(values->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
         const Float4 fixB = TexcoFix(textureB, rectB, coordinateFlipped);
-        cgGLSetParameter4f(values.fixB, fixB.x, fixB.y, fixB.z, fixB.w);
-        renderer->SetShaderProgram(program_);
+        cgGLSetParameter4f(values->fixB, fixB.x, fixB.y, fixB.z, fixB.w);
+        if (foldValues != nullptr) {
+            const std::array<float, 4>& v = fold_->values;
+            cgGLSetParameter4f(foldValues, v[0], v[1], v[2], v[3]);
+        }
+        renderer->SetShaderProgram(program);
         renderer->Draw(surface);
     });
     renderer->EndRender();

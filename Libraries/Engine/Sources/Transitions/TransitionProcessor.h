@@ -7,6 +7,8 @@
 #include "GPU/TextureRect.h"
 #include "Renderer/GPUTypes.h"
 
+struct PictureFold;
+
 namespace GPU_OLD {
 class PixelShader;
 class ShaderProgram;
@@ -41,6 +43,13 @@ public:
                        GPU_OLD::Texture2D* textureB, float amount, float scale, const TextureRect& rectA,
                        const TextureRect& rectB, GPU_OLD::Int2 origin, GPU_OLD::Int2 size) = 0;
 
+    // Level 2 and up: whether the mode's program with the fold applied to B
+    // is there, made at the first ask for the pair; false below level 2.
+    static bool CanFold(const PictureFold& fold, int mode);
+    // The fold that the next Blends apply to B as they read it through
+    // BlendTextures (null: none); kept by the caller until it clears it.
+    void SetPictureFold(const PictureFold* fold) noexcept { fold_ = fold; }
+
     const GPU_OLD::BlendMode& GetBlendDescription() const noexcept { return blend_; }
     GPU_OLD::PixelShader* GetCurrentShader() const noexcept { return shader_; }
 
@@ -66,4 +75,5 @@ private:
     GPU_OLD::ShaderProgram* program_ = nullptr;
     // The mode of shader_, whose parameters the shared resources keep.
     int shaderMode_ = -1;
+    const PictureFold* fold_ = nullptr;
 };

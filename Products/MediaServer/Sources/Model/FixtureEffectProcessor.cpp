@@ -5,6 +5,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "Effects/Effect.h"
+#include "Effects/PictureFold.h"
 #include "Effects/Processor.h"
 #include "Log/ZelLog.h"
 #include "Model/Layer.h"
@@ -126,6 +127,11 @@ bool FixtureEffectProcessor::ProcessFrame(GPU_OLD::RenderTarget2D* output, GPU_O
     return RenderWithValues([&](EffectParameterValues values) {
         return processor_->Process(renderContext_, output, input, size, values);
     });
+}
+
+bool FixtureEffectProcessor::FoldsIntoBlend(PictureFold& fold)
+{
+    return RenderWithValues([&](EffectParameterValues values) { return processor_->FoldsIntoBlend(values, fold); });
 }
 
 GPU_OLD::Texture* FixtureEffectProcessor::ProcessFrameToTexture(GPU_OLD::Texture* input, OutputSize size)

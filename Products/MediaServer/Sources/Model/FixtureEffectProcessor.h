@@ -9,6 +9,7 @@
 class Effect;
 class Layer;
 class Processor;
+struct PictureFold;
 
 // The worker of one fixture layer's selected preset: wraps the effect's own
 // processor and hands it, every frame, the values the preset's mappings
@@ -40,6 +41,8 @@ public:
     // is logged and reported as nothing drawn.
     virtual bool ProcessFrame(GPU_OLD::RenderTarget2D* output, GPU_OLD::Texture* input, OutputSize size);
     virtual GPU_OLD::Texture* ProcessFrameToTexture(GPU_OLD::Texture* input, OutputSize size);
+    // The wrapped processor's fold with this frame's values (Processor::FoldsIntoBlend).
+    virtual bool FoldsIntoBlend(PictureFold& fold);
     virtual void AfterFrame();
 
 private:

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Effects/PictureFold.h"
 #include "GPU/GPUEnginePreferencesService.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Renderer/GPUSurface.h"
@@ -262,5 +263,19 @@ bool ContrastProcessorGPULevel1::Process(Renderer* renderer, RenderTarget2D* tar
         renderer->Draw(surface_.get());
     });
     renderer->EndRender();
+    return true;
+}
+
+bool ContrastProcessorGPULevel1::FoldsIntoBlend(EffectParameterValues values, PictureFold& fold) const
+{
+    ContrastValues read;
+    // Where Process draws nothing (the defaults, no program) the plain blend is the picture.
+    const ShaderProgramCG* program = program_->program.get();
+    if (!ContrastValues::Read(*effect_, values, read) || surface_ == nullptr || program == nullptr ||
+        !program->IsValid() || program_->brightness == nullptr || program_->contrast == nullptr) {
+        return false;
+    }
+    fold.program = L"contrast_fold";
+    fold.values = {read.brightnessOffset, read.contrast, 0.0F, 0.0F};
     return true;
 }

@@ -87,6 +87,9 @@ public:
     bool Process(GPU_OLD::Renderer* renderer, GPU_OLD::RenderTarget2D* target, GPU_OLD::Texture* input,
                  OutputSize size, EffectParameterValues values) override;
     void AfterFrame() override {}
+    // The shader's function, per pixel: folded into the blend as
+    // "shaders:contrast_fold.psh" with (k, c).
+    bool FoldsIntoBlend(EffectParameterValues values, PictureFold& fold) const override;
 
 private:
     double frameTime_ = 0.0;

@@ -1,5 +1,6 @@
 #include "Effects/Invert/Invert.h"
 
+#include "Effects/PictureFold.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Renderer/GPUSurface.h"
 #include "Renderer/Mapping.h"
@@ -59,5 +60,16 @@ bool InvertProcessor::Process(Renderer* renderer, RenderTarget2D* target, Textur
         renderer->Draw(surface_.get());
     });
     renderer->EndRender();
+    return true;
+}
+
+bool InvertProcessor::FoldsIntoBlend(EffectParameterValues /*values*/, PictureFold& fold) const
+{
+    // Without its surface Process draws nothing.
+    if (surface_ == nullptr) {
+        return false;
+    }
+    fold.program = L"invert_fold";
+    fold.values = {};
     return true;
 }

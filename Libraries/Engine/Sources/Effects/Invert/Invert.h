@@ -32,6 +32,8 @@ public:
     bool Process(GPU_OLD::Renderer* renderer, GPU_OLD::RenderTarget2D* target, GPU_OLD::Texture* input,
                  OutputSize size, EffectParameterValues values) override;
     void AfterFrame() override {}
+    // Per pixel: folded into the blend as "shaders:invert_fold.psh".
+    bool FoldsIntoBlend(EffectParameterValues values, PictureFold& fold) const override;
 
 private:
     double frameTime_ = 0.0;

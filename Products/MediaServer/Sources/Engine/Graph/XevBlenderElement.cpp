@@ -29,6 +29,11 @@ bool CoversWholePicture(const TextureRect& rect)
     return rect.x <= 0.0F && rect.y <= 0.0F && rect.width >= 1.0F && rect.height >= 1.0F;
 }
 
+bool IsWholePicture(const TextureRect& rect)
+{
+    return rect.x == 0.0F && rect.y == 0.0F && rect.width == 1.0F && rect.height == 1.0F;
+}
+
 } // namespace
 
 XevBlenderElement::XevBlenderElement(XevGraph* graph, Layer* layer, int index, GraphOutputRecord* const* outputRecord)
@@ -70,6 +75,8 @@ void XevBlenderElement::BeforeFrame(double& elapsed)
 {
     transition_ = layer_->GetTransition();
     blendMode_ = layer_->GetCopyMode();
+    // A fold is taken anew by each frame's effect.
+    folded_ = false;
     if (processor_ != nullptr || transition_ == nullptr) {
         return;
     }
@@ -102,9 +109,44 @@ bool XevBlenderElement::UpdateVisibility()
     return inactive_;
 }
 
+bool XevBlenderElement::TakePictureFold(const PictureFold& fold)
+{
+    const GraphOutputRecord* record = *outputRecord_;
+    if (inactive_ || record == nullptr || processor_ == nullptr || !TransitionProcessor::CanFold(fold, blendMode_)) {
+        return false;
+    }
+    size_t drawn = 0;
+    for (size_t i = 0; i < record->count; ++i) {
+        const GraphRenderLayer* entry = record->entries[i];
+        if (entry == nullptr || entry->GetLead() != nullptr) {
+            continue;
+        }
+        // A zone without its targets hands the picture itself on, unfolded.
+        if (entry->GetTexture() == nullptr ||
+            (entry->activeLayers >= 2 && entry->GetIntermediateTexture() == nullptr) ||
+            !IsWholePicture(entry->layerRect) || entry->viewportOrigin.x != 0 || entry->viewportOrigin.y != 0 ||
+            entry->viewportSize.x != record->size.x || entry->viewportSize.y != record->size.y) {
+            return false;
+        }
+        ++drawn;
+    }
+    if (drawn == 0) {
+        return false;
+    }
+    fold_ = fold;
+    folded_ = true;
+    return true;
+}
+
 void XevBlenderElement::ProcessElement()
 {
     DrawLayer();
+    if (folded_) {
+        folded_ = false;
+        if (processor_ != nullptr) {
+            processor_->SetPictureFold(nullptr);
+        }
+    }
 }
 
 void XevBlenderElement::DrawLayer()
@@ -126,6 +168,7 @@ void XevBlenderElement::DrawLayer()
     if (!inactive_) {
         if (processor_ != nullptr) {
             processor_->SetBlendMode(blendMode_);
+            processor_->SetPictureFold(folded_ ? &fold_ : nullptr);
         }
         for (size_t i = 0; i < record->count; ++i) {
             GraphRenderLayer* entry = record->entries[i];

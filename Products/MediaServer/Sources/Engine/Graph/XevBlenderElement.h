@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "Effects/PictureFold.h"
 #include "Graph/Base/GraphElement.h"
 #include "Graph/Base/TexturePins.h"
 #include "Renderer/Texture.h"
@@ -43,6 +44,11 @@ public:
     float GetTransparency() const noexcept { return transparency_; }
     bool IsInactive() const noexcept { return inactive_; }
     int32_t GetBlendMode() const noexcept { return blendMode_; }
+    // Takes this frame's effect of the layer as a fold into its blends, when
+    // the blends read the picture the effect would have drawn pixel for
+    // pixel: every zone takes the whole picture at its own size through a
+    // mode program. False: the effect draws its pass.
+    bool TakePictureFold(const PictureFold& fold);
 
     const std::shared_ptr<InputTexturePin>& GetInputPinA() const noexcept { return inputA_; }
     const std::shared_ptr<InputTexturePin>& GetInputPinB() const noexcept { return inputB_; }
@@ -68,4 +74,6 @@ private:
     float transparency_ = 0.0F;
     // The picture-sized result of video-mapping output, kept between frames.
     GPU_OLD::TextureRef fitTarget_;
+    PictureFold fold_;
+    bool folded_ = false;
 };

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Effects/Effect.h"
+#include "Effects/PictureFold.h"
 #include "Effects/Processor.h"
 #include "Engine/Graph/LayerEffectRules.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
@@ -103,6 +104,9 @@ void XevEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord&
     const std::array<float, 4> values = layer_->GetFxParams();
     const OutputSize size{record.size.x, record.size.y};
     Processor& processor = *slot_->processor;
+    if (PictureFold fold; processor.FoldsIntoBlend(values, fold) && Fold(input, fold)) {
+        return;
+    }
     if (processor.RendersToOwnTexture()) {
         auto* own = dynamic_cast<GPU_OLD::Texture2D*>(processor.ProcessToTexture(renderer_, input, size, values));
         output_->SetTexture(own != nullptr ? own : input);

@@ -1,5 +1,6 @@
 #include "Engine/Graph/XevFixtureEffectElement.h"
 
+#include "Effects/PictureFold.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 #include "Engine/Graph/LayerEffectRules.h"
 #include "GPU/RenderTargetPool.h"
@@ -87,6 +88,9 @@ bool XevFixtureEffectElement::IsPassThrough() const
 void XevFixtureEffectElement::Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record)
 {
     const OutputSize size{record.size.x, record.size.y};
+    if (PictureFold fold; processor_->FoldsIntoBlend(fold) && Fold(input, fold)) {
+        return;
+    }
     if (processor_->RendersOwnTexture()) {
         auto* own = dynamic_cast<GPU_OLD::Texture2D*>(processor_->ProcessFrameToTexture(input, size));
         output_->SetTexture(own != nullptr ? own : input);

@@ -2,6 +2,8 @@
 
 #include <exception>
 
+#include "Effects/PictureFold.h"
+#include "Engine/Graph/XevBlenderElement.h"
 #include "Model/RenderLayers/GraphRenderLayers.h"
 
 XevLayerEffectElement::XevLayerEffectElement(const char* name, Layer* layer, int index,
@@ -32,19 +34,30 @@ void XevLayerEffectElement::Uninit()
     pool_ = nullptr;
 }
 
+bool XevLayerEffectElement::Fold(GPU_OLD::Texture2D* input, const PictureFold& fold)
+{
+    if (foldInto_ == nullptr || !foldInto_->TakePictureFold(fold)) {
+        return false;
+    }
+    output_->SetTexture(input);
+    return true;
+}
+
 void XevLayerEffectElement::ProcessElement()
 {
     GPU_OLD::Texture2D* input = input_->GetTexture();
     const GraphOutputRecord* record = *outputRecord_;
     if (input == nullptr || passThrough_ || record == nullptr) {
         output_->SetTexture(input);
-        return;
+    } else {
+        try {
+            Apply(input, *record);
+        } catch (const std::exception& exception) {
+            LogException(exception.what());
+        } catch (...) {
+            LogException(nullptr);
+        }
     }
-    try {
-        Apply(input, *record);
-    } catch (const std::exception& exception) {
-        LogException(exception.what());
-    } catch (...) {
-        LogException(nullptr);
-    }
+    // The offer holds for this frame's pass only.
+    foldInto_ = nullptr;
 }

@@ -7,6 +7,8 @@
 
 class Layer;
 class RenderTargetPool;
+class XevBlenderElement;
+struct PictureFold;
 struct GraphOutputRecord;
 namespace GPU_OLD {
 class Renderer;
@@ -26,6 +28,12 @@ public:
     void ProcessElement() override;
     // No processor, or a layer at transparency 0 that no full layer preview shows.
     virtual bool IsPassThrough() const = 0;
+    // As decided before this frame.
+    bool PassesThisFrame() const noexcept { return passThrough_; }
+    // This frame's blend of the layer, when it reads this element's output
+    // unchanged and nothing else shows it: an effect that is a per-pixel
+    // function is then folded into it (null: the effect draws its pass).
+    void OfferFold(XevBlenderElement* blender) noexcept { foldInto_ = blender; }
 
     const std::shared_ptr<InputTexturePin>& GetInputPin() const noexcept { return input_; }
     const std::shared_ptr<OutputTexturePin>& GetOutputPin() const noexcept { return output_; }
@@ -35,6 +43,8 @@ protected:
     virtual void Apply(GPU_OLD::Texture2D* input, const GraphOutputRecord& record) = 0;
     // Logs a failed step with the effect's name; what is null for an unknown exception.
     virtual void LogException(const char* what) const = 0;
+    // True when the blend took the fold: the input goes on undrawn.
+    bool Fold(GPU_OLD::Texture2D* input, const PictureFold& fold);
 
     Layer* layer_;
     GraphOutputRecord* const* outputRecord_;
@@ -44,4 +54,5 @@ protected:
     RenderTargetPool* pool_ = nullptr;
     // Decided before the frame.
     bool passThrough_ = true;
+    XevBlenderElement* foldInto_ = nullptr;
 };

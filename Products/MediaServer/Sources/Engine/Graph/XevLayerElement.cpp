@@ -18,6 +18,7 @@
 #include "Engine/Graph/XevTee.h"
 #include "Graph/Base/GuardedCall.h"
 #include "Model/Layer.h"
+#include "Model/Preferences.h"
 
 XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
     : SubGraphElement("XevLayerElement", index)
@@ -44,10 +45,12 @@ XevLayerElement::XevLayerElement(XevGraph* graph, Layer* layer, int index)
     std::shared_ptr<OutputTexturePin> effectOutput;
     if (fixtureEdition) {
         fixtureEffect_ = AddChild(std::make_unique<XevFixtureEffectElement>(layer, index, record));
+        layerEffect_ = fixtureEffect_;
         effectInput = fixtureEffect_->GetInputPin();
         effectOutput = fixtureEffect_->GetOutputPin();
     } else {
         effect_ = AddChild(std::make_unique<XevEffectElement>(layer, index, record));
+        layerEffect_ = effect_;
         effectInput = effect_->GetInputPin();
         effectOutput = effect_->GetOutputPin();
     }
@@ -105,6 +108,12 @@ bool XevLayerElement::UpdateOutputRecord(const GraphRenderLayers& copy)
 
 void XevLayerElement::DrawOwnPicture()
 {
+    // The blend reads the effect's picture unchanged when masking and
+    // mapping pass it on, and a full layer preview is the only other reader.
+    const bool foldable = !layerEffect_->PassesThisFrame() && masking_->PassesThisFrame() &&
+                          mapping_->PassesThisFrame() &&
+                          Preferences::Instance()->GetLayerPreviewStyle() != XevPreviewElement::kStyleFull;
+    layerEffect_->OfferFold(foldable ? blender_ : nullptr);
     GuardedCall("XevLayerElement", [this] { mapping_->Process(); });
 }
 

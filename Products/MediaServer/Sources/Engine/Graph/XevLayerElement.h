@@ -13,6 +13,7 @@ class XevEffectElement;
 class XevFixtureEffectElement;
 class XevFixtureSourceElement;
 class XevGraph;
+class XevLayerEffectElement;
 class XevMappingElement;
 class XevMaskingElement;
 class XevPreviewElement;
@@ -62,6 +63,8 @@ private:
     XevBlenderElement* blender_ = nullptr;
     XevEffectElement* effect_ = nullptr;
     XevFixtureEffectElement* fixtureEffect_ = nullptr;
+    // The effect element of either edition.
+    XevLayerEffectElement* layerEffect_ = nullptr;
     XevMappingElement* mapping_ = nullptr;
     XevMaskingElement* masking_ = nullptr;
     XevPreviewElement* preview_ = nullptr;

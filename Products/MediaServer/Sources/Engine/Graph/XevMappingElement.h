@@ -35,6 +35,8 @@ public:
     void ProcessElement() override;
     void AfterFrame() override;
     bool IsPassThrough() const override;
+    // As decided before this frame.
+    bool PassesThisFrame() const noexcept { return passThrough_; }
 
     // The tiling program and the light every mapping element shares, per
     // engine run; false when a GPU of level 2 or more has no tiling program.

@@ -29,6 +29,8 @@ public:
     void BeforeFrame(double& elapsed) override;
     void ProcessElement() override;
     bool IsPassThrough() const override;
+    // As decided before this frame.
+    bool PassesThisFrame() const noexcept { return passThrough_; }
 
     // The key's opacity per brightness column: N x H pixels, four equal bytes
     // each, every row the same; null below GPU level 2.
