@@ -51,6 +51,55 @@ TEST(AtomicSave, ReplacesContentKeepsModeAndLeavesNoTemporary)
     EXPECT_EQ(EntriesIn(dir.path()), 1u);
 }
 
+ino_t InodeOf(const fs::path& file)
+{
+    struct stat info {};
+    ::stat(file.c_str(), &info);
+    return info.st_ino;
+}
+
+// Only a target that holds exactly the new bytes is kept, and only when asked;
+// through either writer.
+TEST(AtomicSave, KeepsATargetThatHoldsTheNewBytesAlreadyWhenAsked)
+{
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+        bool keepIdentical;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"same bytes", "<Outputs>\n</Outputs>\n", "<Outputs>\n</Outputs>\n", true, true},
+        {"same bytes, not asked", "<Outputs>\n</Outputs>\n", "<Outputs>\n</Outputs>\n", false, false},
+        {"one byte differs", "<Outputs>\n</Outputs>\n", "<Outputs>\n</Outputz>\n", true, false},
+        {"longer", "<Outputs/>", "<Outputs/>\n", true, false},
+        {"shorter", "<Outputs/>\n", "<Outputs/>", true, false},
+        {"empty to empty", "", "", true, true},
+        {"larger than a read", std::string(20000, 'a'), std::string(20000, 'a'), true, true},
+        {"differs after the first read", std::string(20000, 'a'), std::string(19999, 'a') + "b", true, false},
+    };
+    for (const bool byWriter : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (byWriter ? ", by writer" : ", by bytes"));
+            ZelTest::TempDir dir;
+            const fs::path file = dir.path() / "Outputs.xml";
+            ASSERT_TRUE(ZelTest::WriteFileBytes(file, c.before));
+            const ino_t before = InodeOf(file);
+            Zel::AtomicSaveOptions options;
+            options.keepIdentical = c.keepIdentical;
+            const bool saved = byWriter ? Zel::SaveFileAtomically(file, [&](const fs::path& temporary) {
+                return ZelTest::WriteFileBytes(temporary, c.after);
+            }, options)
+                                        : Zel::SaveFileAtomically(file, c.after, options);
+            ASSERT_TRUE(saved);
+            EXPECT_EQ(ZelTest::ReadFileBytes(file), c.after);
+            EXPECT_EQ(InodeOf(file) == before, c.kept);
+            EXPECT_EQ(EntriesIn(dir.path()), 1u);
+        }
+    }
+}
+
 TEST(AtomicSave, NewFileTakesRequestedMode)
 {
     ZelTest::TempDir dir;

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -223,6 +224,46 @@ TEST_F(ProgramTest, ServesItsLibraryListingOnThePortClientsExpect)
     EXPECT_EQ(reply.Header("etag").size(), 34u);
     EXPECT_EQ(other.status, 501);
     EXPECT_TRUE(fs::exists(LibraryRoot() / "255_Masks" / "001_Circle.png"));
+}
+
+// A start saves the preferences and the projector-grid files each time. A
+// file that holds what would be written stays as it is (the same file, not
+// replaced), while one that is missing or differs is written again.
+TEST_F(ProgramTest, ARestartKeepsTheFilesThatHoldWhatItWouldWriteAndWritesTheOthers)
+{
+    ZEL_TEST_IN_PRIVATE_NETWORK();
+    const fs::path geometric = LibraryRoot() / "GeometricSettings.xml";
+    const fs::path softEdges = LibraryRoot() / "CustomSoftEdgeSettings.xml";
+    const auto startAndQuit = [&] {
+        Start({"-fixture"});
+        ASSERT_TRUE(WaitForLog("] Application initialized\n")) << ZelTest::ReadFileBytes(output_);
+        // Written by the start itself, not only by a later save.
+        EXPECT_TRUE(fs::exists(softEdges));
+        EXPECT_EQ(Quit(), 0) << ZelTest::ReadFileBytes(output_);
+    };
+    const auto inode = [](const fs::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
+    startAndQuit();
+    const std::vector<fs::path> files = {PreferencesFile(), geometric, softEdges};
+    std::vector<std::string> first;
+    for (const fs::path& file : files) {
+        first.push_back(ZelTest::ReadFileBytes(file));
+        ASSERT_FALSE(first.back().empty()) << file;
+    }
+    const ino_t preferencesInode = inode(PreferencesFile());
+    const ino_t geometricInode = inode(geometric);
+    fs::remove(softEdges);
+    // The next start's own log is waited for.
+    fs::remove(LogFile());
+    startAndQuit();
+
+    for (size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(ZelTest::ReadFileBytes(files[i]), first[i]) << files[i];
+    }
+    EXPECT_EQ(inode(PreferencesFile()), preferencesInode);
+    EXPECT_EQ(inode(geometric), geometricInode);
 }
 
 using FailedStartTest = DialogProgramTest;

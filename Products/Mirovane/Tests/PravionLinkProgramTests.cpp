@@ -7,6 +7,7 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1099,7 +1100,18 @@ void MirovanePravionProgramTest::LinkMoveRestartAndLeave(FirstStarted first)
 
     // The media server gone, the editor lists it no more and leaves the
     // projector; restarted, it links again and the moved surface is back.
+    // The outputs file (UTF-16) holds the numbers of the editor's zones,
+    // which the restart finds the same: the file stays as it is.
+    const fs::path outputs = ServerHome().root / "library" / "Mirovane" / "Outputs.xml";
+    const auto inode = [](const fs::path& file) {
+        struct stat info {};
+        return ::stat(file.c_str(), &info) == 0 ? info.st_ino : ino_t{0};
+    };
     ASSERT_NO_FATAL_FAILURE(QuitServerForARestart());
+    const std::string zones = ZelTest::ReadFileBytes(outputs);
+    EXPECT_NE(zones.find(std::string("<\0S\0u\0r\0f\0a\0c\0e\0", 16)), std::string::npos)
+        << order << ": no surface in " << outputs;
+    const ino_t outputsInode = inode(outputs);
     EXPECT_TRUE(ListsNoMediaServer()) << order;
     EXPECT_TRUE(LeftTheProjector()) << order << ", media server gone\n" << ZelTest::ReadFileBytes(EditorLog());
     times = {};
@@ -1110,6 +1122,8 @@ void MirovanePravionProgramTest::LinkMoveRestartAndLeave(FirstStarted first)
     Report(std::string(order) + ", the media server restarted", times);
     EXPECT_TRUE(Holds(kLeftSurfaceMovedDown)) << order << ", media server restarted\n"
                                                << ZelTest::ReadFileBytes(EditorLog());
+    EXPECT_EQ(ZelTest::ReadFileBytes(outputs), zones) << order;
+    EXPECT_EQ(inode(outputs), outputsInode) << order << ": the restart replaced " << outputs;
 
     // The editor killed: the media server's own picture, without the move.
     ASSERT_TRUE(editor_->Signal(SIGKILL));

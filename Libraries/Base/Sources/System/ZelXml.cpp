@@ -112,6 +112,8 @@ bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::st
     }
     Zel::AtomicSaveOptions options;
     options.failure = failure;
+    // Most saves at a start write what the file holds already.
+    options.keepIdentical = true;
     const std::wstring text = strings->Convert(utf8);
     return Zel::SaveFileAtomically(Zel::FileNameBytes(path), [&](const std::filesystem::path& temporary) {
         std::unique_ptr<ZelFile> file = files->Open(Zel::WidePath(temporary), L"wb");

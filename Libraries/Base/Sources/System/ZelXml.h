@@ -33,6 +33,7 @@ bool LoadResourceDocument(TiXmlDocument& document, const Path& path);
 // Four blanks of indentation per level, a line feed after every top-level
 // node. Written through Zel::SaveFileAtomically: false when anything fails,
 // and the previous file is then untouched; failure, when given, then says why.
+// A file that holds the same bytes already is kept as it is.
 bool SaveDocument(const TiXmlDocument& document, std::wstring_view path, std::string* failure = nullptr);
 
 // For a loader about to fall back on defaults: a file that exists but could

@@ -134,6 +134,30 @@ bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Tempor
     return true;
 }
 
+// Whether the file behind fd (read from its start) holds exactly the target's bytes.
+bool SameBytes(int fd, const fs::path& target) noexcept
+{
+    UniqueFd other(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat written {};
+    struct stat existing {};
+    if (other.get() < 0 || ::fstat(fd, &written) != 0 || ::fstat(other.get(), &existing) != 0 ||
+        !S_ISREG(existing.st_mode) || written.st_size != existing.st_size) {
+        return false;
+    }
+    char mine[8192];
+    char theirs[8192];
+    for (off_t at = 0; at < written.st_size;) {
+        const ssize_t read = ::pread(fd, mine, sizeof mine, at);
+        if (read <= 0 || ::pread(other.get(), theirs, static_cast<size_t>(read), at) != read ||
+            std::memcmp(mine, theirs, static_cast<size_t>(read)) != 0) {
+            return false;
+        }
+        at += read;
+    }
+    // Kept only once its bytes are on the disk, as a replacement's would be.
+    return ::fsync(other.get()) == 0;
+}
+
 bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd,
             const AtomicSaveOptions& options) noexcept
 {
@@ -142,6 +166,11 @@ bool Finish(const fs::path& requested, const Temporary& temporary, UniqueFd& fd,
         ::unlink(temporary.path.c_str());
         return Fail(requested, step, error, options);
     };
+    if (options.keepIdentical && SameBytes(fd.get(), temporary.target)) {
+        fd.close();
+        ::unlink(temporary.path.c_str());
+        return true;
+    }
     if (::fchmod(fd.get(), temporary.mode) != 0) {
         return abandon("cannot set the mode", errno);
     }

@@ -27,6 +27,10 @@ struct AtomicSaveOptions {
     std::string* failure = nullptr;
     // When given, a failed save's reason is stored there as well.
     std::error_code* failureCode = nullptr;
+    // A target that already holds exactly the new bytes is kept (synchronised,
+    // not replaced): a save that changes nothing then costs no rewrite, and no
+    // wait for the disk to take a new file.
+    bool keepIdentical = false;
 };
 
 bool SaveFileAtomically(const std::filesystem::path& target, std::string_view bytes,
