@@ -7374,6 +7374,11 @@ std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window
         const XevMediaFilesItem::DrawnLabel& label = slot->GetDrawnLabel();
         texts.push_back({wxString(label.text).utf8_string(), label.place});
     }
+    if (const auto* meter = dynamic_cast<const XevStatusText*>(&window); meter != nullptr) {
+        for (const XevStatusText::TextPlace& text : meter->TextPlaces()) {
+            texts.push_back({wxString(text.text).utf8_string(), text.place, text.row});
+        }
+    }
     return texts;
 }
 
