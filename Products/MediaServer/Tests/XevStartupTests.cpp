@@ -7360,8 +7360,8 @@ TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
 
 namespace {
 
-// The texts a cell's mapping card paints, which no control of the toolkit
-// measures.
+// The texts our own widgets paint (a cell's mapping card, a media slot's
+// label, the rate meter's numbers), which no control of the toolkit measures.
 std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window)
 {
     std::vector<ZelTest::WxWindowFit::DrawnText> texts;
