@@ -39,10 +39,13 @@ namespace ZelTest {
 // entry, a grid's or a list's cells against their columns.
 class WxWindowFit {
 public:
-    // A text a window paints, at its place in the window's client area.
+    // A text a window paints, at its place in the window's client area, and
+    // the part of the window it belongs in (a frame it is painted in); none
+    // for a text that may lie anywhere in the window.
     struct DrawnText {
         std::string text;
         wxRect place;
+        wxRect cell = wxRect();
     };
     // The texts the window paints; none for a window that paints none.
     using DrawnTexts = std::function<std::vector<DrawnText>(const wxWindow&)>;
@@ -374,6 +377,9 @@ private:
             if (!room.Contains(texts[i].place)) {
                 problems.push_back(top + ": " + NameOf(window) + " paints \"" + texts[i].text + "\" at " +
                                    PlaceText(texts[i].place) + ", outside its " + SizeText(room.GetSize()));
+            } else if (!texts[i].cell.IsEmpty() && !texts[i].cell.Contains(texts[i].place)) {
+                problems.push_back(top + ": " + NameOf(window) + " paints \"" + texts[i].text + "\" at " +
+                                   PlaceText(texts[i].place) + ", outside its frame at " + PlaceText(texts[i].cell));
             }
             for (size_t j = i + 1; j < texts.size(); ++j) {
                 if (texts[i].place.Intersects(texts[j].place)) {

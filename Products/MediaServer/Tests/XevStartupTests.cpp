@@ -7360,8 +7360,8 @@ TEST_F(XevStartupTest, ScreenWarpFilesThatCannotBeSavedAreToldWithTheirNames)
 
 namespace {
 
-// The texts a cell's mapping card paints, which no control of the toolkit
-// measures.
+// The texts our own widgets paint (a cell's mapping card, a media slot's
+// label, the rate meter's numbers), which no control of the toolkit measures.
 std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window)
 {
     std::vector<ZelTest::WxWindowFit::DrawnText> texts;
@@ -7373,6 +7373,11 @@ std::vector<ZelTest::WxWindowFit::DrawnText> PaintedTexts(const wxWindow& window
     if (const auto* slot = dynamic_cast<const XevMediaFilesItem*>(&window); slot != nullptr) {
         const XevMediaFilesItem::DrawnLabel& label = slot->GetDrawnLabel();
         texts.push_back({wxString(label.text).utf8_string(), label.place});
+    }
+    if (const auto* meter = dynamic_cast<const XevStatusText*>(&window); meter != nullptr) {
+        for (const XevStatusText::TextPlace& text : meter->TextPlaces()) {
+            texts.push_back({wxString(text.text).utf8_string(), text.place, text.row});
+        }
     }
     return texts;
 }

@@ -74,8 +74,10 @@ void XevStatusText::DrawContent(wxBitmap& backBuffer, bool isNew)
     dc.Clear();
     dc.SetPen(wxPen(fg, 1, wxPENSTYLE_SOLID));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    dc.DrawRectangle(0, 1, 150, 19);
-    dc.DrawRectangle(0, 23, 150, 19);
+    const wxRect upperRow(0, 1, 150, 19);
+    const wxRect lowerRow(0, 23, 150, 19);
+    dc.DrawRectangle(upperRow);
+    dc.DrawRectangle(lowerRow);
 
     const bool shown = DisplayServiceHasOwnDisplays();
     const bool previous = upperShown_;
@@ -91,42 +93,59 @@ void XevStatusText::DrawContent(wxBitmap& backBuffer, bool isNew)
     const int lower = LowerBarWidth(graph_);
     dc.DrawRectangle(2, 25, lower, 15);
 
+    // Each text is kept once with the place it is painted at, whichever
+    // colours it takes there.
+    painted_.clear();
+    const auto note = [&](const wxString& text, const wxPoint& at, const wxRect& row) {
+        painted_.push_back({text.ToStdWstring(), wxRect(at, dc.GetTextExtent(text)), row});
+    };
     const wxString engineText = wxString::Format("%3.2f", static_cast<double>(engine_));
     // A drawing that switches the upper bar on or off leaves its text for the next one.
     if (shown == previous) {
         if (shown) {
+            const wxPoint engineAt(3, 1);
             dc.SetTextForeground(bg);
-            dc.DrawText(engineText, 3, 1);
+            dc.DrawText(engineText, engineAt);
             dc.SetClippingRegion(upper + 2, 3, kBarWidth, 15);
             dc.SetTextForeground(fg);
-            dc.DrawText(engineText, 3, 1);
+            dc.DrawText(engineText, engineAt);
             dc.DestroyClippingRegion();
+            note(engineText, engineAt, upperRow);
             const wxString displayText = wxString::Format("display %3.2f", static_cast<double>(display_));
-            const int width = dc.GetTextExtent(displayText).x;
+            const wxPoint displayAt(kBarWidth - dc.GetTextExtent(displayText).x, 1);
             dc.SetTextForeground(fg);
-            dc.DrawText(displayText, kBarWidth - width, 1);
+            dc.DrawText(displayText, displayAt);
             if (upper > 0) {
                 dc.SetClippingRegion(2, 3, upper, 15);
                 dc.SetTextForeground(bg);
-                dc.DrawText(displayText, kBarWidth - width, 1);
+                dc.DrawText(displayText, displayAt);
                 dc.DestroyClippingRegion();
             }
+            note(displayText, displayAt, upperRow);
         } else {
+            const wxPoint labelAt(3, 1);
+            const wxPoint engineAt(29, 1);
             dc.SetTextForeground(fg);
-            dc.DrawText("gpu", 3, 1);
-            dc.DrawText(engineText, 29, 1);
+            dc.DrawText("gpu", labelAt);
+            dc.DrawText(engineText, engineAt);
+            note("gpu", labelAt, upperRow);
+            note(engineText, engineAt, upperRow);
         }
     }
 
     const wxString graphText = wxString::Format("%3.2f", static_cast<double>(graph_));
+    const wxPoint labelAt(3, 23);
+    const wxPoint graphAt(29, 23);
     dc.SetTextForeground(bg);
-    dc.DrawText("cpu", 3, 23);
-    dc.DrawText(graphText, 29, 23);
+    dc.DrawText("cpu", labelAt);
+    dc.DrawText(graphText, graphAt);
     dc.SetClippingRegion(lower + 2, 25, kBarWidth, 15);
     dc.SetTextForeground(fg);
-    dc.DrawText("cpu", 3, 23);
-    dc.DrawText(graphText, 29, 23);
+    dc.DrawText("cpu", labelAt);
+    dc.DrawText(graphText, graphAt);
     dc.DestroyClippingRegion();
+    note("cpu", labelAt, lowerRow);
+    note(graphText, graphAt, lowerRow);
     dc.SelectObject(wxNullBitmap);
     dirty_ = false;
 }

@@ -3,8 +3,10 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/bitmap.h>
+#include <wx/gdicmn.h>
 #include <wx/statbmp.h>
 
 #include "UIBase/Widgets/XevBackBufferWidget.h"
@@ -23,11 +25,20 @@ public:
     XevStatusText() = default;
     ~XevStatusText() override = default;
 
+    // A text the meter painted, its place in the meter and its row's frame.
+    struct TextPlace {
+        std::wstring text;
+        wxRect place;
+        wxRect row;
+    };
+
     void Init();
     // Redraws only when one of the rates changed.
     void SetRates(float graph, float engine, float display);
     void DrawContent(wxBitmap& backBuffer, bool isNew) override;
     bool AcceptsFocus() const override { return false; }
+    // The texts of its last drawing, each once, where it painted them.
+    const std::vector<TextPlace>& TextPlaces() const noexcept { return painted_; }
 
     // The bars' widths for the rates; the upper bar is empty at a display
     // rate of 0 or less, where the ratio has no value.
@@ -40,6 +51,7 @@ private:
     float engine_ = 0.0f;
     float display_ = 0.0f;
     bool upperShown_ = false;
+    std::vector<TextPlace> painted_;
 
     wxDECLARE_DYNAMIC_CLASS(XevStatusText);
 };
