@@ -130,6 +130,17 @@ protected:
         GraphTestBase::TearDown();
     }
 
+    // Ends the graph and the project's layers, so the next Build starts anew.
+    void DropGraph()
+    {
+        renderer_->BeginFrame();
+        graph_->Stop();
+        graph_->Uninit();
+        renderer_->EndFrame();
+        graph_.reset();
+        Project::Instance()->Shutdown();
+    }
+
     // Edition false: the simple-mode layers, whose effects come from cells.
     void Build(int layers, bool ultor = true, uint8_t displayOutputMode = 0)
     {

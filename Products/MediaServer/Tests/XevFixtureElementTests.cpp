@@ -49,16 +49,6 @@ protected:
     }
 
     static Layer& LayerAt(int index) { return *Project::Instance()->GetLayer(index); }
-    // Ends the graph and the project's layers, so the next Build starts anew.
-    void DropGraph()
-    {
-        renderer_->BeginFrame();
-        graph_->Stop();
-        graph_->Uninit();
-        renderer_->EndFrame();
-        graph_.reset();
-        Project::Instance()->Shutdown();
-    }
     static void SetLayerPreviewStyle(int32_t style)
     {
         Preferences::Record record = Preferences::Instance()->GetSettings();

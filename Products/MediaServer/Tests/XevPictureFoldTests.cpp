@@ -83,15 +83,6 @@ protected:
             layer.GetVariable(Layer::kEffect).SetValue(static_cast<float>(number) / 1000.0F);
         }
     }
-    void DropGraph()
-    {
-        renderer_->BeginFrame();
-        graph_->Stop();
-        graph_->Uninit();
-        renderer_->EndFrame();
-        graph_.reset();
-        Project::Instance()->Shutdown();
-    }
 };
 
 // The largest difference of a colour channel between the two pictures.
