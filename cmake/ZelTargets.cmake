@@ -129,11 +129,10 @@ function(zel_add_tests target)
     return()
   endif()
   # HEAVY_TESTS: a gtest filter of the tests that start a whole program each;
-  # ctest books HEAVY_PROCESSORS cores (1 by default) for every one of them,
-  # so a parallel run never starts more of them at once than the machine can
-  # drive. Such a test keeps about one core busy over its run (program, test
-  # and X server together): with two booked each, a run's load stayed near
-  # half the cores while the booked slots held the rest of the tests back.
+  # ctest books HEAVY_PROCESSORS cores for every one of them, so a parallel
+  # run never starts more of them at once than the machine can drive. Such a
+  # test keeps about one core busy over its run (program, test and X server
+  # together); two leave room for the program's start.
   # LAUNCHER: a program every test (and the listing) of the executable runs
   # under, given the test program and its arguments.
   # LOCKED_TESTS: a gtest filter of light tests that share one thing of the
@@ -192,7 +191,7 @@ function(zel_add_tests target)
   endif()
   if(ARG_HEAVY_TESTS)
     if(NOT ARG_HEAVY_PROCESSORS)
-      set(ARG_HEAVY_PROCESSORS 1)
+      set(ARG_HEAVY_PROCESSORS 2)
     endif()
     if(ARG_LOCKED_TESTS)
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
