@@ -82,6 +82,23 @@ BlendParameters FindBlendParameters(ShaderProgramCG& program)
             cgGetNamedParameter(stage, "texcoAFix"), cgGetNamedParameter(stage, "texcoBFix")};
 }
 
+// The blend program of a pixel shader's text; false (and both null) when either fails to build.
+bool MakeBlendProgram(Renderer* renderer, const std::wstring& text, std::unique_ptr<PixelShaderCG>& shader,
+                      std::unique_ptr<ShaderProgramCG>& program)
+{
+    shader = text.empty() ? nullptr : CreatePixelShaderCG(renderer, text, kDefaultPixelProfile);
+    if (shader != nullptr && shader->GetStatus() == 0) {
+        program = ShaderProgramCG::Create(shader.get());
+    }
+    if (program == nullptr || program->GetStatus() != 0) {
+        // The program before the shader it was made from.
+        program.reset();
+        shader.reset();
+        return false;
+    }
+    return true;
+}
+
 // The slot of the fold's programs, taken at its first ask; null when all are taken.
 FoldPrograms* FoldSlot(SharedResources& shared, const wchar_t* name)
 {
@@ -162,12 +179,7 @@ bool TransitionProcessor::InitializeShared(Renderer* renderer)
         std::wstring& source = shared.sources[mode];
         source = LittleTools::Instance()->ReadResourceText(
             Path(std::wstring(L"shaders:blender_") + kBlendModeNames[mode] + L".psh", true));
-        shared.shaders[mode] = CreatePixelShaderCG(renderer, source, kDefaultPixelProfile);
-        if (shared.shaders[mode] == nullptr || shared.shaders[mode]->GetStatus() != 0) {
-            throw std::runtime_error("Null pointer in 'push_back()'");
-        }
-        shared.programs[mode] = ShaderProgramCG::Create(shared.shaders[mode].get());
-        if (shared.programs[mode] == nullptr || shared.programs[mode]->GetStatus() != 0) {
+        if (!MakeBlendProgram(renderer, source, shared.shaders[mode], shared.programs[mode])) {
             throw std::runtime_error("Null pointer in 'push_back()'");
         }
         shared.parameters[mode] = FindBlendParameters(*shared.programs[mode]);
@@ -190,16 +202,8 @@ bool TransitionProcessor::CanFold(const PictureFold& fold, int mode)
         return true;
     }
     // The fold's function and its lookup of unit 1 come before the blend's text.
-    slot->shaders[mode] =
-        slot->text.empty() ? nullptr
-                           : CreatePixelShaderCG(shared.renderer, slot->text + L"\n" + shared.sources[mode],
-                                                 kDefaultPixelProfile);
-    if (slot->shaders[mode] != nullptr && slot->shaders[mode]->GetStatus() == 0) {
-        slot->programs[mode] = ShaderProgramCG::Create(slot->shaders[mode].get());
-    }
-    if (slot->programs[mode] == nullptr || slot->programs[mode]->GetStatus() != 0) {
-        slot->programs[mode].reset();
-        slot->shaders[mode].reset();
+    if (slot->text.empty() || !MakeBlendProgram(shared.renderer, slot->text + L"\n" + shared.sources[mode],
+                                                slot->shaders[mode], slot->programs[mode])) {
         slot->failed[mode] = true;
         return false;
     }
