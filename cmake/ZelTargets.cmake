@@ -128,11 +128,14 @@ function(zel_add_tests target)
   if(NOT ZEL_BUILD_TESTS)
     return()
   endif()
-  # HEAVY_TESTS: a gtest filter of the tests that start a whole program each;
-  # ctest books HEAVY_PROCESSORS cores for every one of them, so a parallel
-  # run never starts more of them at once than the machine can drive. Such a
-  # test keeps about one core busy over its run (program, test and X server
-  # together); two leave room for the program's start.
+  # HEAVY_TESTS: a gtest filter of the tests that start a whole program each.
+  # Such a test keeps about one core busy over its run (program, test and X
+  # server together), so ctest books HEAVY_PROCESSORS cores (one) for each;
+  # and each takes one slot of the resource "programs", of which the tree's
+  # ProgramTests.json holds ZEL_PROGRAM_TESTS_AT_ONCE: what bounds them is
+  # not the cores alone (a program under the sanitizers takes about a
+  # gigabyte and starts renderer threads for every core), and more program
+  # starts at once than that starve each other on any machine.
   # LAUNCHER: a program every test (and the listing) of the executable runs
   # under, given the test program and its arguments.
   # LOCKED_TESTS: a gtest filter of light tests that share one thing of the
@@ -191,7 +194,7 @@ function(zel_add_tests target)
   endif()
   if(ARG_HEAVY_TESTS)
     if(NOT ARG_HEAVY_PROCESSORS)
-      set(ARG_HEAVY_PROCESSORS 2)
+      set(ARG_HEAVY_PROCESSORS 1)
     endif()
     if(ARG_LOCKED_TESTS)
       gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
@@ -211,7 +214,7 @@ function(zel_add_tests target)
     # the times it measured.)
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       TEST_FILTER "${ARG_HEAVY_TESTS}"
-      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS} COST 100)
+      PROPERTIES TIMEOUT 300 PROCESSORS ${ARG_HEAVY_PROCESSORS} RESOURCE_GROUPS programs:1 COST 100)
   else()
     gtest_discover_tests(${target} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
       PROPERTIES TIMEOUT 300)
