@@ -7495,6 +7495,78 @@ std::vector<std::string> CheckAtClientHeight(wxTopLevelWindow& window, int heigh
     return problems;
 }
 
+// The screen's pixels over the window's place on it, read from the root
+// window: whatever windows, the engine's own among them, show there.
+std::vector<ZelTest::Bgra> ScreenPixelsOver(const wxWindow& window)
+{
+    const wxRect place = window.GetScreenRect();
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || place.IsEmpty()) {
+        if (display != nullptr) {
+            XCloseDisplay(display);
+        }
+        return {};
+    }
+    XErrorHandler previous = XSetErrorHandler(ZelTest::Detail::IgnoreError);
+    std::vector<ZelTest::Bgra> pixels;
+    if (XImage* image = XGetImage(display, DefaultRootWindow(display), place.x, place.y,
+                                  static_cast<unsigned>(place.width), static_cast<unsigned>(place.height), AllPlanes,
+                                  ZPixmap)) {
+        for (int y = 0; y < place.height; ++y) {
+            for (int x = 0; x < place.width; ++x) {
+                const unsigned long value = XGetPixel(image, x, y);
+                pixels.push_back({static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF),
+                                  static_cast<uint8_t>((value >> 16) & 0xFF), 255});
+            }
+        }
+        XDestroyImage(image);
+    }
+    XSync(display, 0);
+    XSetErrorHandler(previous);
+    XCloseDisplay(display);
+    return pixels;
+}
+
+// The layer previews of the program, nothing playing, as the
+// screen shows them once the engine drew them: the grid's background and
+// its cells' numbers in the caption grey, not a panel of one colour.
+std::vector<std::string> LayerPreviewsProblems(wxFrame& frame)
+{
+    auto* panel = dynamic_cast<XevFastLayerPreviewsPanel*>(frame.FindWindow(XRCID("ID_FAST_PREVIEW_PANEL")));
+    if (panel == nullptr || !panel->IsShownOnScreen()) {
+        return {ZelTest::WxWindowFit::Title(frame) + ": the layer previews are not shown"};
+    }
+    constexpr ZelTest::Bgra kGridBackground{31, 27, 25, 255};
+    constexpr ZelTest::Bgra kNumbers{166, 166, 166, 255};
+    const auto count = [](const std::vector<ZelTest::Bgra>& pixels, const ZelTest::Bgra& colour) {
+        return std::count_if(pixels.begin(), pixels.end(), [&](const ZelTest::Bgra& p) {
+            return p.r == colour.r && p.g == colour.g && p.b == colour.b;
+        });
+    };
+    std::vector<ZelTest::Bgra> shown;
+    const bool drawn = PumpProgram(
+        [&] {
+            shown = ScreenPixelsOver(*panel);
+            return count(shown, kGridBackground) > 0 && count(shown, kNumbers) > 0;
+        });
+    if (drawn) {
+        return {};
+    }
+    std::string colour = "nothing";
+    if (!shown.empty()) {
+        const ZelTest::Bgra& first = shown.front();
+        const bool one = count(shown, first) == static_cast<long>(shown.size());
+        colour = (one ? "one colour (" : "first pixel (") + std::to_string(first.r) + ", " + std::to_string(first.g) +
+                 ", " + std::to_string(first.b) + ")";
+    }
+    const wxRect place = panel->GetScreenRect();
+    return {ZelTest::WxWindowFit::Title(frame) + ": the layer previews at " + std::to_string(place.x) + ", " +
+            std::to_string(place.y) + ", " + std::to_string(place.width) + " x " + std::to_string(place.height) +
+            " show no numbered cells on the screen: " + colour + ", grid background on " +
+            std::to_string(count(shown, kGridBackground)) + " and number grey on " +
+            std::to_string(count(shown, kNumbers)) + " pixels"};
+}
+
 // The pop-up windows over the screen (menus), seen from a connection of
 // their own: also while the toolkit runs a menu's loop.
 int ShownPopups()
@@ -8044,8 +8116,17 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
         // compact layout, before the window has ever been that low: the
         // normal layout holds everything there too.
         const int lowNormalHeight = XevBrisaFrame::kCompactBelowHeight + 10;
+        // Freshly started, nothing playing: the previews show their cells.
+        for (const std::string& problem : LayerPreviewsProblems(*frame)) {
+            problems.push_back(problem);
+        }
         for (const std::string& problem : CheckAtClientHeight(*frame, lowNormalHeight)) {
             problems.push_back(problem);
+        }
+        // And again at the size the window opened with, before its picture
+        // is kept: the engine draws them on its own thread.
+        for (const std::string& problem : LayerPreviewsProblems(*frame)) {
+            problems.push_back(problem + " (back at the size it opened with)");
         }
         for (const std::string& problem : CheckAtBothSizes(*frame, edition + "main-window")) {
             problems.push_back(problem);
