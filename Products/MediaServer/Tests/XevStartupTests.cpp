@@ -6979,6 +6979,8 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
         std::vector<int32_t> kindsAfterOverallCurve;
         std::vector<float> setup;
         std::vector<bool> lit;
+        wxSize view;
+        int blackColumns = -1;
     } seen;
     ASSERT_TRUE(Run({"-fixture"}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
@@ -7051,6 +7053,27 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
                 seen.lit.push_back(test.GetState());
             }
             KeepDialogScreenshot(dialog, "screen-warp-geometric-correction.png");
+
+            // The warp view as the screen shows it: its drawing reaches its
+            // right edge (a surface left at an older, smaller size leaves a
+            // black band there).
+            auto& view = Find<wxWindow>(dialog, "ID_LENSCORRECTIONGRID");
+            view.Refresh();
+            view.Update();
+            DialogInput::Settle();
+            const wxImage shown = ScreenshotOfWindow(&view);
+            seen.view = shown.GetSize();
+            seen.blackColumns = 0;
+            for (int x = shown.GetWidth() - 1; x >= 0; --x) {
+                bool black = true;
+                for (int y = 0; y < shown.GetHeight() && black; ++y) {
+                    black = shown.GetRed(x, y) < 16 && shown.GetGreen(x, y) < 16 && shown.GetBlue(x, y) < 16;
+                }
+                if (!black) {
+                    break;
+                }
+                ++seen.blackColumns;
+            }
         }));
     }));
     EXPECT_EQ(seen.chooser, wxSize(300, 65));
@@ -7076,6 +7099,8 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
     EXPECT_FLOAT_EQ(seen.setup[2], 0.6F);
     EXPECT_FLOAT_EQ(seen.setup[3], 0.0F);
     EXPECT_EQ(seen.lit, (std::vector<bool>{true, true, true, false}));
+    EXPECT_GT(seen.view.x, 0);
+    EXPECT_EQ(seen.blackColumns, 0) << "of the warp view's " << seen.view.x << " columns";
 }
 
 
