@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -185,6 +187,46 @@ TEST_F(MasterControlPanelTest, TheVideoMappingLayoutShowsOnlyItsVolumeAndMeters)
     EXPECT_TRUE(panel_->GetOutputMeter(true)->IsShown());
     Settle();
     KeepScreenshot(frame_, "master-panel-video-mapping.png");
+    {
+        // The knob is named like its meters: on the screen, text stands just
+        // under it.
+        XevRotaryButton* volume = panel_->GetVolumeKnob(true);
+        const wxRect knob(frame_->ScreenToClient(volume->GetScreenPosition()), volume->GetSize());
+        const wxRect under(knob.x - 8, knob.GetBottom() + 1, knob.width + 16, 18);
+        // Until the server shows the new layout it shows the old one: all
+        // right of the knob is then the panel's own colour.
+        wxImage shown;
+        const auto plainRight = [&] {
+            shown = Screenshot(frame_);
+            if (!shown.IsOk() || under.GetBottom() >= shown.GetHeight()) {
+                return false;
+            }
+            const int left = std::min(under.GetRight() + 10, shown.GetWidth() - 1);
+            for (int y = 0; y < shown.GetHeight(); ++y) {
+                for (int x = left; x < shown.GetWidth(); ++x) {
+                    if (shown.GetRed(x, y) != shown.GetRed(left, 0) || shown.GetGreen(x, y) != shown.GetGreen(left, 0) ||
+                        shown.GetBlue(x, y) != shown.GetBlue(left, 0)) {
+                        return false;
+                    }
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(PumpToolkitUntil(plainRight, std::chrono::seconds(10)));
+        const wxColour background(shown.GetRed(shown.GetWidth() - 1, 0), shown.GetGreen(shown.GetWidth() - 1, 0),
+                                  shown.GetBlue(shown.GetWidth() - 1, 0));
+        int lit = 0;
+        for (int y = under.GetTop(); y <= under.GetBottom(); ++y) {
+            for (int x = std::max(under.GetLeft(), 0); x <= under.GetRight() && x < shown.GetWidth(); ++x) {
+                lit += std::abs(shown.GetRed(x, y) - background.Red()) + std::abs(shown.GetGreen(x, y) - background.Green()) +
+                               std::abs(shown.GetBlue(x, y) - background.Blue()) >
+                           120
+                           ? 1
+                           : 0;
+            }
+        }
+        EXPECT_GT(lit, 10) << "text pixels under the volume knob at " << knob.x << "," << knob.y;
+    }
     // The volume handler now reads the video-mapping knob.
     XevRotaryButton* knob = panel_->GetVolumeKnob(true);
     Set("MVOL", 0.0f);

@@ -5131,8 +5131,21 @@ void KeepScreenPicture(const wxWindow& window, const char* variable)
     const auto* top = dynamic_cast<const wxTopLevelWindow*>(wxGetTopLevelParent(const_cast<wxWindow*>(&window)));
     const std::string title = top != nullptr ? top->GetTitle().ToStdString() : std::string();
     const wxPoint middle(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    PumpToolkitUntil([&] { return WidgetInput::TopWindowTitleAt(middle) == title && WidgetInput::IsDrawn(rect); },
-                     std::chrono::seconds(60));
+    // With no window manager on the test's server nothing activates a window
+    // that opens: it would show its inactive look (pale ticks), unlike on a
+    // desktop. The window is raised and given the focus as a desktop does.
+    GtkWindow* gtk = top != nullptr ? GTK_WINDOW(top->GetHandle()) : nullptr;
+    if (gtk != nullptr) {
+        gtk_window_present(gtk);
+    }
+    PumpToolkitUntil(
+        [&] {
+            return WidgetInput::TopWindowTitleAt(middle) == title && WidgetInput::IsDrawn(rect) &&
+                   (gtk == nullptr || gtk_window_is_active(gtk));
+        },
+        std::chrono::seconds(60));
+    // The look of the newly active window fades in.
+    PumpToolkitUntil([] { return false; }, std::chrono::milliseconds(400));
     wxBitmap picture(rect.width, rect.height, 24);
     {
         wxMemoryDC memory(picture);
@@ -5728,6 +5741,36 @@ std::vector<unsigned char> PictureBytes(const wxBitmap& bitmap)
     return {data, data + static_cast<size_t>(image.GetWidth()) * static_cast<size_t>(image.GetHeight()) * 3};
 }
 
+// How many rows at the bottom of the window, as the screen shows it once it
+// is drawn, hold nothing but the window's own colour: the room left under its
+// last control.
+int PlainRowsAtBottom(wxWindow& window)
+{
+    const wxRect rect(window.ClientToScreen(wxPoint(0, 0)), window.GetClientSize());
+    PumpToolkitUntil([&] { return WidgetInput::IsDrawn(rect); }, std::chrono::seconds(20));
+    DialogInput::Settle();
+    const wxImage shown = ScreenshotOfWindow(&window);
+    if (!shown.IsOk()) {
+        return -1;
+    }
+    const int bottom = shown.GetHeight() - 1;
+    const auto near = [&](int x, int y) {
+        return std::abs(shown.GetRed(x, y) - shown.GetRed(0, bottom)) + std::abs(shown.GetGreen(x, y) - shown.GetGreen(0, bottom)) +
+                   std::abs(shown.GetBlue(x, y) - shown.GetBlue(0, bottom)) <=
+               12;
+    };
+    int rows = 0;
+    for (int y = bottom; y >= 0; --y) {
+        for (int x = 0; x < shown.GetWidth(); ++x) {
+            if (!near(x, y)) {
+                return rows;
+            }
+        }
+        ++rows;
+    }
+    return rows;
+}
+
 // What a loading dialog showed when it came up.
 struct TemplateOffer {
     std::vector<bool> boxesShown;
@@ -5739,6 +5782,7 @@ struct TemplateOffer {
     bool pickShown = false;
     bool replaceShown = false;
     bool okEnabled = false;
+    int plainRowsAtBottom = -1;
 };
 
 TemplateOffer ReadOffer(XevLoadControllerTemplateDialog& dialog)
@@ -5762,6 +5806,7 @@ TemplateOffer ReadOffer(XevLoadControllerTemplateDialog& dialog)
     offer.pickShown = XRCCTRL(dialog, "ID_STATIC_PICK", wxStaticText)->IsShown();
     offer.replaceShown = XRCCTRL(dialog, "ID_STATIC_REPLACE", wxStaticText)->IsShown();
     offer.okEnabled = dialog.FindWindow(wxID_OK)->IsEnabled();
+    offer.plainRowsAtBottom = PlainRowsAtBottom(dialog);
     return offer;
 }
 
@@ -5917,6 +5962,11 @@ TEST_F(XevStartupTest, InSimpleModeATemplateLoadsOnlyTheKindsLeftTickedAndAnUnus
     EXPECT_EQ(afterMidi.FindControl("BRIGHTNESS")->midi.number, 20);
     EXPECT_EQ(afterMidi.FindControl("MASTERVOLUME"), nullptr);
 
+    // Each dialog ends under its buttons, whichever of its rows it shows.
+    for (const auto& [name, offer] : offers) {
+        EXPECT_GE(offer.plainRowsAtBottom, 0) << name;
+        EXPECT_LE(offer.plainRowsAtBottom, 20) << name;
+    }
     for (const char* name : {"Many", "Garbage", "Gone"}) {
         const TemplateOffer& offer = offers[name];
         EXPECT_EQ(offer.boxesShown, none) << name;
@@ -6217,6 +6267,7 @@ struct SaveOffer {
     std::vector<bool> boxesTicked;
     std::vector<bool> boxesEnabled;
     bool replaceEnabled = false;
+    int plainRowsAtBottom = -1;
 };
 
 SaveOffer ReadSaveOffer(wxDialog& dialog)
@@ -6229,6 +6280,7 @@ SaveOffer ReadSaveOffer(wxDialog& dialog)
         offer.boxesEnabled.push_back(box->IsEnabled());
     }
     offer.replaceEnabled = XRCCTRL(dialog, "ID_RADIOBUTTON_REPLACE_TEMPLATE", wxWindow)->IsEnabled();
+    offer.plainRowsAtBottom = PlainRowsAtBottom(dialog);
     return offer;
 }
 
@@ -6389,6 +6441,8 @@ TEST_F(TemplatePageTest, InSimpleModeSaveRefusesNamesInOrderReplacesAfterAskingA
     ExpectSteps();
     const std::vector<bool> midiAndDmx{true, false, true, false};
     EXPECT_EQ(offer.boxesShown, std::vector<bool>(4, true));
+    EXPECT_GE(offer.plainRowsAtBottom, 0);
+    EXPECT_LE(offer.plainRowsAtBottom, 20) << "under the save dialog's buttons";
     EXPECT_EQ(offer.boxesTicked, midiAndDmx);
     EXPECT_EQ(offer.boxesEnabled, midiAndDmx);
     EXPECT_TRUE(offer.replaceEnabled);
@@ -6979,6 +7033,8 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
         std::vector<int32_t> kindsAfterOverallCurve;
         std::vector<float> setup;
         std::vector<bool> lit;
+        wxSize view;
+        int blackColumns = -1;
     } seen;
     ASSERT_TRUE(Run({"-fixture"}, [&] {
         ASSERT_NE(RunningEngine(), nullptr);
@@ -7051,6 +7107,27 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
                 seen.lit.push_back(test.GetState());
             }
             KeepDialogScreenshot(dialog, "screen-warp-geometric-correction.png");
+
+            // The warp view as the screen shows it: its drawing reaches its
+            // right edge (a surface left at an older, smaller size leaves a
+            // black band there).
+            auto& view = Find<wxWindow>(dialog, "ID_LENSCORRECTIONGRID");
+            view.Refresh();
+            view.Update();
+            DialogInput::Settle();
+            const wxImage shown = ScreenshotOfWindow(&view);
+            seen.view = shown.GetSize();
+            seen.blackColumns = 0;
+            for (int x = shown.GetWidth() - 1; x >= 0; --x) {
+                bool black = true;
+                for (int y = 0; y < shown.GetHeight() && black; ++y) {
+                    black = shown.GetRed(x, y) < 16 && shown.GetGreen(x, y) < 16 && shown.GetBlue(x, y) < 16;
+                }
+                if (!black) {
+                    break;
+                }
+                ++seen.blackColumns;
+            }
         }));
     }));
     EXPECT_EQ(seen.chooser, wxSize(300, 65));
@@ -7076,6 +7153,8 @@ TEST_F(XevStartupTest, TheScreenWarpDialogPicksOutputsAndEditsGridsByRealClicksO
     EXPECT_FLOAT_EQ(seen.setup[2], 0.6F);
     EXPECT_FLOAT_EQ(seen.setup[3], 0.0F);
     EXPECT_EQ(seen.lit, (std::vector<bool>{true, true, true, false}));
+    EXPECT_GT(seen.view.x, 0);
+    EXPECT_EQ(seen.blackColumns, 0) << "of the warp view's " << seen.view.x << " columns";
 }
 
 

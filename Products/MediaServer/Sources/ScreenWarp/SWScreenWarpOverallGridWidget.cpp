@@ -270,6 +270,7 @@ void SWScreenWarpOverallGridWidget::CreateView()
     }
     renderer_->SetViewport({0, 0}, {client.x, client.y});
     renderer_->EndFrame();
+    surfaceSize_ = client;
     rubberBand_ = false;
 }
 
@@ -631,6 +632,16 @@ void SWScreenWarpOverallGridWidget::OnPaint(wxPaintEvent& /*event*/)
     }
     if (!IsOverallMode() && !IsEditedOutputValid()) {
         return;
+    }
+    // A resize while the view was off the screen made no new surface: the old
+    // one would leave the rest of the view black.
+    if (surfaceSize_ != GetClientSize()) {
+        CreateView();
+        LayOut(GetClientSize());
+        RecomputeMeshes(true, true);
+        if (!renderer_) {
+            return;
+        }
     }
     DrawFrame();
 }

@@ -166,6 +166,8 @@ private:
     SWVector2 nudge_{0.01F, 0.01F};
     std::unique_ptr<DisplayProperties> display_;
     std::unique_ptr<GPU_OLD::Renderer> renderer_;
+    // The client size the renderer's surface was made for.
+    wxSize surfaceSize_;
     GPU_OLD::Float4 clearColour_{229.0F / 255.0F, 229.0F / 255.0F, 229.0F / 255.0F, 0.0F};
     std::unique_ptr<GPU_OLD::BitmapTexture2D> checkerA_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> checkerB_;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <wx/checkbox.h>
+#include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
@@ -99,4 +100,17 @@ ControllerTemplateKinds ControllerTemplateKindOffer::Ticked() const
         ticked[kind] = boxes_[kind] != nullptr && boxes_[kind]->GetValue();
     }
     return ticked;
+}
+
+void FitToShownControls(wxWindow& dialog)
+{
+    wxSizer* sizer = dialog.GetSizer();
+    if (sizer == nullptr) {
+        return;
+    }
+    dialog.SetMinSize(wxDefaultSize);
+    const wxSize client = sizer->ComputeFittingClientSize(&dialog);
+    sizer->SetDimension(wxPoint(0, 0), client);
+    dialog.SetClientSize(client);
+    dialog.Layout();
 }

@@ -35,6 +35,12 @@ class wxStaticBitmap;
 class wxStaticText;
 class wxWindow;
 
+// Sizes the dialog to the controls it shows now. Its controls are moved to
+// that size first: the toolkit keeps a shown window as large as its children
+// reach, so rows hidden after the layout was loaded would leave their room
+// empty under the buttons.
+void FitToShownControls(wxWindow& dialog);
+
 // The kinds offered by a template dialog: with two kinds or more a check box
 // per kind, ticked and enabled when the kind is held; with fewer a mark per
 // kind, the tick or the reset picture, and its label.

@@ -78,9 +78,7 @@ void XevLoadControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
     if (ok_ != nullptr) {
         ok_->Enable(heldCount_ >= 1);
     }
-    SetMinSize(wxSize(10, 10));
-    Layout();
-    Fit();
+    FitToShownControls(*this);
     // Keys reach a dialog through its focused control: Enter confirms, Escape
     // cancels, also before the user clicked anything.
     if (ok_ != nullptr && ok_->IsEnabled()) {

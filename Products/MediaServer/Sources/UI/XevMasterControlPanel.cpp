@@ -129,6 +129,7 @@ bool XevMasterControlPanel::Init()
     audioInLabelQox_ = Find<wxStaticText>(this, "ID_MASTER_AUDIO_IN_LABEL_QOX");
     audioOutLabelQox_ = Find<wxStaticText>(this, "ID_MASTER_AUDIO_OUT_LABEL_QOX");
     volumeQox_ = Find<XevRotaryButton>(this, "ID_MASTER_VOLUME_QOX");
+    volumeLabelQox_ = Find<wxStaticText>(this, "ID_MASTER_VOLUME_LABEL_QOX");
     normal_ = Find<wxPanel>(this, "ID_MASTER_CONTROL_PANEL_NORMAL_MODE");
     for (XevRotaryButton* knob : {volume_, volumeQox_}) {
         if (knob != nullptr) {
@@ -316,7 +317,7 @@ void XevMasterControlPanel::ApplyDisplayOutputMode()
     }
     for (wxWindow* window : {static_cast<wxWindow*>(audioInQox_), static_cast<wxWindow*>(audioOutQox_),
                              static_cast<wxWindow*>(audioInLabelQox_), static_cast<wxWindow*>(audioOutLabelQox_),
-                             static_cast<wxWindow*>(volumeQox_)}) {
+                             static_cast<wxWindow*>(volumeQox_), static_cast<wxWindow*>(volumeLabelQox_)}) {
         ShowWindow(window, mapping);
     }
     Layout();

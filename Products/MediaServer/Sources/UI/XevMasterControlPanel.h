@@ -87,6 +87,7 @@ private:
     wxStaticText* audioInLabelQox_ = nullptr;
     wxStaticText* audioOutLabelQox_ = nullptr;
     XevRotaryButton* volumeQox_ = nullptr;
+    wxStaticText* volumeLabelQox_ = nullptr;
     wxPanel* normal_ = nullptr;
     Preferences* preferences_ = nullptr;
     double lastMeterTime_ = -1.0;

@@ -87,9 +87,7 @@ void XevSaveControllerTemplateDialog::OnInitDialog(wxInitDialogEvent& event)
     if (replaceTemplate_ != nullptr) {
         replaceTemplate_->Enable(held >= 1 && templates_ != nullptr && templates_->GetCount() > 0);
     }
-    SetMinSize(wxDefaultSize);
-    Layout();
-    Fit();
+    FitToShownControls(*this);
     // Smaller than its content, the dialog would hide its controls.
     SetMinSize(GetSize());
     // Keys reach a dialog through its focused control: typing names the
