@@ -22,6 +22,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -105,6 +107,19 @@ public:
                 const QRect place(label->mapTo(&window, QPoint(0, 0)), label->size());
                 CheckLinks(*label, shot.copy(place), name, problems);
             }
+        }
+        for (QProgressBar* bar : window.findChildren<QProgressBar*>()) {
+            if (bar->isVisible() && bar->window() == &window) {
+                CheckProgressText(*bar, name, problems);
+            }
+        }
+        for (QCheckBox* box : window.findChildren<QCheckBox*>()) {
+            if (box->isVisible() && box->window() == &window) {
+                CheckTick(*box, name, problems);
+            }
+        }
+        if (!shot.isNull()) {
+            CheckGapsBetweenTexts(window, shot, name, problems);
         }
         return problems;
     }
@@ -349,6 +364,10 @@ private:
     static constexpr double kPlain = 0.97;
     // The least contrast of normal text to its background.
     static constexpr double kReadableContrast = 4.5;
+    // The least contrast of a drawn mark (a tick) to what it is drawn on.
+    static constexpr double kGraphicContrast = 3.0;
+    // More empty lines than this between two texts and they fall apart.
+    static constexpr int kLinesApart = 3;
     // The least length of a link's underline, in pixels.
     static constexpr int kUnderline = 16;
 
@@ -454,6 +473,190 @@ private:
             problems.push_back(top + ": " + NameOf(label) + "'s links (" + QColor(link).name().toStdString() +
                                " on " + QColor(background).name().toStdString() + ") have a contrast of " +
                                std::to_string(contrast).substr(0, 4) + " to 1");
+        }
+    }
+
+    // The contrast of two colours, 1 to 21.
+    static double Contrast(QRgb one, QRgb other)
+    {
+        const double lighter = std::max(Luminance(one), Luminance(other));
+        const double darker = std::min(Luminance(one), Luminance(other));
+        return (lighter + 0.05) / (darker + 0.05);
+    }
+
+    // What a drawing adds to a picture of the same place without it: the
+    // highest contrast of a changed pixel to the pixel it covers, 1 when
+    // nothing changed. Only the pixels within area count.
+    static double AddedContrast(const QImage& with, const QImage& without, const QRect& area)
+    {
+        double best = 1.0;
+        const QRect inside = area.intersected(with.rect()).intersected(without.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb drawn = with.pixel(x, y) | 0xFF000000u;
+                const QRgb under = without.pixel(x, y) | 0xFF000000u;
+                if (drawn != under) {
+                    best = std::max(best, Contrast(drawn, under));
+                }
+            }
+        }
+        return best;
+    }
+
+    // A progress bar's percentage reads over the filled part and over the
+    // empty part alike: the bar is drawn half full with its text and without.
+    static void CheckProgressText(QProgressBar& bar, const std::string& top, std::vector<std::string>& problems)
+    {
+        if (!bar.isTextVisible() || bar.maximum() <= bar.minimum() || bar.width() < 16) {
+            return;
+        }
+        const int value = bar.value();
+        const bool blocked = bar.blockSignals(true);
+        bar.setValue(bar.minimum() + (bar.maximum() - bar.minimum()) / 2);
+        const QImage with = bar.grab().toImage();
+        bar.setTextVisible(false);
+        const QImage without = bar.grab().toImage();
+        bar.setTextVisible(true);
+        bar.setValue(value);
+        bar.blockSignals(blocked);
+        const int half = with.width() / 2;
+        const std::pair<const char*, QRect> parts[] = {
+            {"filled", QRect(0, 0, half, with.height())},
+            {"empty", QRect(half, 0, with.width() - half, with.height())},
+        };
+        for (const auto& [part, area] : parts) {
+            const double contrast = AddedContrast(with, without, area);
+            if (contrast < kReadableContrast) {
+                problems.push_back(top + ": " + NameOf(bar) + "'s percentage over its " + part +
+                                   " part has a contrast of " + std::to_string(contrast).substr(0, 4) + " to 1");
+            }
+        }
+    }
+
+    // A check box's tick stands out of the box it is drawn in: the box is
+    // drawn ticked and not.
+    static void CheckTick(QCheckBox& box, const std::string& top, std::vector<std::string>& problems)
+    {
+        // A box whose style sheet draws its indicator from pictures shows
+        // them, no tick of the style's.
+        for (const QWidget* around = &box; around != nullptr; around = around->parentWidget()) {
+            if (around->styleSheet().contains(QStringLiteral("::indicator"))) {
+                return;
+            }
+        }
+        if (qApp->styleSheet().contains(QStringLiteral("::indicator"))) {
+            return;
+        }
+        QStyleOptionButton option;
+        option.initFrom(&box);
+        const QRect indicator = box.style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, &box);
+        if (indicator.width() < 4 || indicator.height() < 4) {
+            return;
+        }
+        const Qt::CheckState state = box.checkState();
+        const bool blocked = box.blockSignals(true);
+        box.setCheckState(Qt::Checked);
+        const QImage ticked = box.grab(indicator).toImage();
+        box.setCheckState(Qt::Unchecked);
+        const QImage empty = box.grab(indicator).toImage();
+        box.setCheckState(state);
+        box.blockSignals(blocked);
+        const double contrast = AddedContrast(ticked, empty, ticked.rect());
+        if (contrast < kGraphicContrast) {
+            problems.push_back(top + ": " + NameOf(box) + "'s tick has a contrast of " +
+                               std::to_string(contrast).substr(0, 4) + " to 1 to its box");
+        }
+    }
+
+    // The rows of a picture's area that hold a pixel unlike its commonest
+    // colour: the first and the last, or -1 when none does.
+    static std::pair<int, int> InkedRows(const QImage& image, const QRect& area)
+    {
+        std::unordered_map<QRgb, int> counts;
+        const QRect inside = area.intersected(image.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                ++counts[image.pixel(x, y) | 0xFF000000u];
+            }
+        }
+        if (counts.empty()) {
+            return {-1, -1};
+        }
+        const QRgb background =
+            std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+                ->first;
+        int first = -1;
+        int last = -1;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb here = image.pixel(x, y) | 0xFF000000u;
+                if (Contrast(here, background) > 1.5) {
+                    first = first < 0 ? y : first;
+                    last = y;
+                    break;
+                }
+            }
+        }
+        return {first, last};
+    }
+
+    // Texts one below the other, with nothing between them, read as one
+    // block: an empty band between their drawn words taller than a few of
+    // their lines breaks it.
+    static void CheckGapsBetweenTexts(const QWidget& window, const QImage& shot, const std::string& top,
+                                      std::vector<std::string>& problems)
+    {
+        std::vector<const QLabel*> labels;
+        for (const QLabel* label : window.findChildren<QLabel*>()) {
+            if (label->isVisible() && label->window() == &window && !label->text().isEmpty() &&
+                label->pixmap(Qt::ReturnByValue).isNull()) {
+                labels.push_back(label);
+            }
+        }
+        const auto place = [&window](const QWidget& widget) {
+            return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+        };
+        for (const QLabel* upper : labels) {
+            const QRect above = place(*upper);
+            // The next text below it in the same column, if nothing else lies between.
+            const QLabel* lower = nullptr;
+            for (const QLabel* other : labels) {
+                const QRect below = place(*other);
+                if (other == upper || other->parentWidget() != upper->parentWidget() || below.top() < above.bottom() ||
+                    below.right() < above.left() || below.left() > above.right()) {
+                    continue;
+                }
+                if (lower == nullptr || below.top() < place(*lower).top()) {
+                    lower = other;
+                }
+            }
+            if (lower == nullptr) {
+                continue;
+            }
+            const QRect below = place(*lower);
+            bool between = false;
+            for (const QObject* object : upper->parentWidget()->children()) {
+                const auto* sibling = qobject_cast<const QWidget*>(object);
+                if (sibling == nullptr || sibling == upper || sibling == lower || !sibling->isVisible() ||
+                    sibling->isWindow()) {
+                    continue;
+                }
+                const QRect there = place(*sibling);
+                between = between || (there.bottom() > above.bottom() && there.top() < below.top() &&
+                                       there.right() >= above.left() && there.left() <= above.right());
+            }
+            const int upperLast = InkedRows(shot, above).second;
+            const int lowerFirst = InkedRows(shot, below).first;
+            if (between || upperLast < 0 || lowerFirst < 0) {
+                continue;
+            }
+            const int line = upper->fontMetrics().height();
+            const int gap = lowerFirst - upperLast - 1;
+            if (gap > kLinesApart * line) {
+                problems.push_back(top + ": " + std::to_string(gap) + " empty pixels between " + NameOf(*upper) +
+                                   " and " + NameOf(*lower) + ", " + std::to_string(gap / line) +
+                                   " of their lines");
+            }
         }
     }
 

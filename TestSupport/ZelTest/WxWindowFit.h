@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/grid.h>
+#include <wx/hyperlink.h>
 #include <wx/image.h>
 #include <wx/listctrl.h>
 #include <wx/radiobut.h>
@@ -130,6 +132,10 @@ public:
     }
 
 private:
+    // A pixel this far from the ground's colour (its channels' differences
+    // summed) belongs to a drawn word.
+    static constexpr int kInk = 96;
+
     static bool OneColour(const wxImage& picture, const wxRect& place)
     {
         const unsigned char* data = picture.GetData();
@@ -174,7 +180,60 @@ private:
                 problems.push_back(Title(top) + ": " + NameOf(*child) + " shows no text: it is one colour " +
                                    ColourText(picture, place) + " at " + PlaceText(place));
             }
+            if (seen && all.Contains(place) && dynamic_cast<const wxHyperlinkCtrl*>(child) != nullptr) {
+                CheckLinkApart(top, *child, place, picture, problems);
+            }
             WalkDrawn(top, *child, picture, problems);
+        }
+    }
+
+    // The columns of the place that hold a pixel unlike its first: the
+    // first and the last, or -1 when none does.
+    static std::pair<int, int> InkedColumns(const wxImage& picture, const wxRect& place)
+    {
+        const unsigned char* data = picture.GetData();
+        const int width = picture.GetWidth();
+        const unsigned char* ground = data + 3 * (static_cast<size_t>(place.y) * width + place.x);
+        int first = -1;
+        int last = -1;
+        for (int x = place.x; x < place.GetRight() + 1; ++x) {
+            for (int y = place.y; y < place.GetBottom() + 1; ++y) {
+                const unsigned char* pixel = data + 3 * (static_cast<size_t>(y) * width + x);
+                if (std::abs(pixel[0] - ground[0]) + std::abs(pixel[1] - ground[1]) + std::abs(pixel[2] - ground[2]) >
+                    kInk) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                    break;
+                }
+            }
+        }
+        return {first, last};
+    }
+
+    // A link set beside a text reads as a word of its own: between the
+    // text's last drawn column and the link's first lies at least a blank.
+    static void CheckLinkApart(wxWindow& top, wxWindow& link, const wxRect& place, const wxImage& picture,
+                               std::vector<std::string>& problems)
+    {
+        const wxRect all(wxPoint(0, 0), picture.GetSize());
+        for (wxWindow* sibling : link.GetParent()->GetChildren()) {
+            if (sibling == &link || !sibling->IsShownOnScreen() || dynamic_cast<const wxStaticText*>(sibling) == nullptr) {
+                continue;
+            }
+            const wxRect before(top.ScreenToClient(sibling->GetScreenPosition()), sibling->GetSize());
+            const bool sameRow = before.y < place.GetBottom() && place.y < before.GetBottom();
+            if (!sameRow || !all.Contains(before) || before.GetRight() > place.x + 1 ||
+                before.GetRight() < place.x - 2 * link.GetTextExtent(" ").x) {
+                continue;
+            }
+            const int textEnd = InkedColumns(picture, before).second;
+            const int linkStart = InkedColumns(picture, place).first;
+            const int blank = link.GetTextExtent(" ").x;
+            if (textEnd >= 0 && linkStart >= 0 && linkStart - textEnd - 1 < blank) {
+                problems.push_back(Title(top) + ": " + NameOf(link) + " runs into " + NameOf(*sibling) + ": " +
+                                   std::to_string(linkStart - textEnd - 1) + " px between their words, a blank is " +
+                                   std::to_string(blank));
+            }
         }
     }
 

@@ -28,6 +28,9 @@ AboutDialog::AboutDialog(QWidget* parent)
         ui_.label->setText(CleanCreditsLine(stream.readLine(512)));
         ui_.labelTeam->setText(CleanCreditsLine(stream.readLine(512)));
     }
+    // The component list fills the room the form keeps below the team line:
+    // kept open, it would stand as an empty band between the two.
+    ui_.labelTeam->setMinimumHeight(0);
 }
 
 QString AboutDialog::CleanCreditsLine(QString line)

@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "Service/ServerConnectionHandler.h"
+#include "UI/LightText.h"
 
 // The form of the transfer list.
 class Ui_TransferDialog {
@@ -34,8 +35,7 @@ public:
         dialog->resize(630, 420);
         dialog->setMinimumSize(630, 420);
         dialog->setStyleSheet(QStringLiteral("QTableWidget::item { color: white; }\n"
-                                             "QProgressBar { color: white; }\n"
-                                             "QCheckBox { color: white; }"));
+                                             "QProgressBar { color: white; }"));
         verticalLayout = new QVBoxLayout(dialog);
         statusList = new QTableWidget(dialog);
         statusList->setObjectName(QStringLiteral("statusList"));
@@ -64,6 +64,7 @@ public:
         ckAutoScroll = new QCheckBox(dialog);
         ckAutoScroll->setObjectName(QStringLiteral("ckAutoScroll"));
         ckAutoScroll->setChecked(false);
+        LightText(*ckAutoScroll);
         bottomLayout->addWidget(ckAutoScroll);
         bottomLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
         cancelSync = new QPushButton(dialog);

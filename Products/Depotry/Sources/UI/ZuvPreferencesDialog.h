@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "UI/LightText.h"
+
 // The form of the preferences.
 class Ui_PreferencesDialog {
 public:
@@ -28,7 +30,7 @@ public:
         dialog->setWindowModality(Qt::ApplicationModal);
         dialog->resize(400, 235);
         dialog->setMinimumWidth(450);
-        dialog->setStyleSheet(QStringLiteral("QGroupBox { color: white; }\nQCheckBox { color: white; }"));
+        dialog->setStyleSheet(QStringLiteral("QGroupBox { color: white; }"));
         verticalLayout = new QVBoxLayout(dialog);
         groupBox = new QGroupBox(dialog);
         groupBox->setObjectName(QStringLiteral("groupBox"));
@@ -36,6 +38,7 @@ public:
         const auto box = [&](const char* name, int row) {
             auto* check = new QCheckBox(groupBox);
             check->setObjectName(QString::fromLatin1(name));
+            LightText(*check);
             formLayout->setWidget(row, QFormLayout::LabelRole, check);
             return check;
         };

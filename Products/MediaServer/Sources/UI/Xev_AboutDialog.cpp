@@ -119,7 +119,10 @@ void Xev_AboutDialog::AddText(const wxString& text)
                 auto* link = new wxHyperlinkCtrl(panel_, kFirstControlId + controls_++, address, address,
                                                  wxDefaultPosition, wxDefaultSize, wxHL_DEFAULT_STYLE, "hyperlink");
                 link->SetFont(XevApplication::GetDefaultFont());
-                row_->Add(link);
+                // A blank's room from the sentence before it: set right at
+                // its full stop, the address reads as part of the sentence.
+                const int blank = row_->IsEmpty() ? 0 : link->GetTextExtent(" ").x;
+                row_->Add(link, 0, wxLEFT, blank);
             } else {
                 auto* label = new wxStaticText(panel_, kFirstControlId + controls_++, wxString(), wxDefaultPosition,
                                                wxDefaultSize, 0, "staticText");

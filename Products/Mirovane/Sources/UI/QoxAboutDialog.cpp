@@ -40,6 +40,13 @@ QoxAboutDialog::QoxAboutDialog(QWidget* parent)
     components.replace(QStringLiteral("<a href="), QStringLiteral("<a style=\"color: #82beff\" href="));
     form_->labelComponents->setText(components);
     ShowCredits(QString::fromLatin1(kCreditsFile), *form_->labelNotice, *form_->labelTeam);
+    // The component list fills the room the form keeps below the team line:
+    // kept open, it would stand as an empty band between the two.
+    form_->labelTeam->setMinimumHeight(0);
+    // The team line wraps, and the layout's least size leaves out the lines
+    // it wraps to: the dialog takes and keeps the height they need.
+    adjustSize();
+    setMinimumSize(size());
 }
 
 QoxAboutDialog::~QoxAboutDialog() = default;

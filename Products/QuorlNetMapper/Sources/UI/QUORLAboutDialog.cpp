@@ -80,6 +80,9 @@ QUORLAboutDialog::QUORLAboutDialog(QWidget* parent)
         }
         label->setText(Unquoted(text.readLine(512)));
     }
+    // The component list fills the room the form keeps below the team line:
+    // kept open, it would stand as an empty band between the two.
+    ui_->labelText2->setMinimumHeight(0);
 }
 
 QUORLAboutDialog::~QUORLAboutDialog() = default;
