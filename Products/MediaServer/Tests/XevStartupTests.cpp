@@ -8394,6 +8394,13 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
     if (const std::vector<std::string> late = toolkit.Take(); !late.empty()) {
         problems.push_back("after the walk: " + ZelTest::ToolkitMessages::Summary(late));
     }
+    // Every picture of the windows opened (the library dialog's folder
+    // icons and progress wheel among them) loaded.
+    const std::string log = Log();
+    for (size_t at = log.find("Failed to load image"); at != std::string::npos;
+         at = log.find("Failed to load image", at + 1)) {
+        problems.push_back("the log: " + log.substr(at, log.find('\n', at) - at));
+    }
     // Every dialog of the resources this edition has was opened.
     const std::set<std::string>& other = kOtherEditionsDialogs.at(GetParam());
     for (const std::string& name : ResourceDialogs()) {
