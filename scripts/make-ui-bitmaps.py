@@ -551,3 +551,50 @@ def priority_header(lit):
 
 for name, lit in (("frg", 0), ("mid", 1), ("bkg", 2)):
     save("buttons/priority-%s-off.png" % name, priority_header(lit))
+
+
+# The library dialog's folder icons, 34 x 34 (the size a 40-pixel row draws
+# them at): a manila folder with its tab, marked with what the folder holds.
+# The reserved folders, which hold nothing, are grey.
+FOLDER = (232, 176, 64)
+FOLDER_RESERVED = (176, 176, 176)
+MARK = (60, 52, 40)
+FOLDER_TAB = square(2, 5, 14, 10)
+FOLDER_BODY = square(2, 9, 32, 30)
+
+
+def folder_icon(mark, body=FOLDER):
+    rim = tuple(int(c * 0.7) for c in body)
+    inner = square(3, 10, 31, 29)
+
+    def pixel(x, y):
+        if coverage(mark, x, y) > 0.5:
+            return MARK + (255,)
+        a = coverage(union(FOLDER_TAB, FOLDER_BODY), x, y)
+        if a == 0:
+            return (0, 0, 0, 0)
+        c = body if coverage(inner, x, y) > 0.5 else rim
+        return (c[0], c[1], c[2], int(round(255 * a)))
+    return 34, 34, pixel
+
+
+NOTHING = lambda px, py: False
+FOLDER_MARKS = {
+    "file-folder-default": NOTHING,
+    "reserved-folder": NOTHING,
+    # A camera: its body and lens.
+    "camera-folder": union(minus(square(9, 14, 25, 26), circle(17, 20, 3.5)), square(20, 12, 24, 14)),
+    # An arrow coming in from the left.
+    "input-folder": union(square(7, 18, 17, 22), lambda px, py: 17 <= px <= 26 and abs(py - 20) <= (26 - px) * 0.8),
+    # A wave.
+    "generator-folder": lambda px, py: 7 <= px <= 27 and abs(py - (20 - 5 * math.sin((px - 7) * math.pi / 10))) <= 1.5,
+    # A disc half dark, half open.
+    "mask-folder": union(minus(circle(17, 20, 7), circle(17, 20, 5.5)), lambda px, py: circle(17, 20, 7)(px, py) and px <= 17),
+    # Three lines of text.
+    "text-folder": union(square(8, 13, 26, 15), square(8, 18, 22, 20), square(8, 23, 24, 25)),
+    # Level bars of a sound.
+    "audioreactiveflash-folder": union(square(8, 20, 10, 26), square(12, 14, 14, 26), square(16, 17, 18, 26),
+                                       square(20, 12, 22, 26), square(24, 18, 26, 26)),
+}
+for name, mark in FOLDER_MARKS.items():
+    save("skin/%s.png" % name, folder_icon(mark, FOLDER_RESERVED if name == "reserved-folder" else FOLDER))

@@ -52,6 +52,7 @@
 #include "UIBase/Widgets/ZelProgressWheel.h"
 #include "MediaLibraryFixture.h"
 #include "RecordingMessageBox.h"
+#include "WidgetInput.h"
 #include "WidgetTestFixture.h"
 #include "ZelTest/FileBytes.h"
 #include "ZelTest/FreePort.h"
@@ -225,6 +226,60 @@ TEST_F(LibraryDialogTest, ShowsEveryFolderRowAndTheSlotsOfTheSelectedFolder)
     if (const char* folder = std::getenv("ZEL_DOCS_SCREENSHOTS")) {
         Screenshot(dialog).SaveFile(wxString(folder) + "/library-dialog.png", wxBITMAP_TYPE_PNG);
     }
+}
+
+// Each folder row shows its kind's 34-pixel icon at (4, 4), at its own size
+// over the row's background, and the name beside it; the pictures load
+// without a complaint in the log.
+TEST_F(LibraryDialogTest, EachFolderRowShowsTheIconOfItsKindBesideItsName)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    ASSERT_NE(dialog, nullptr);
+    XevMediaFoldersPanel* folders = dialog->GetFoldersPanel();
+    auto* scroller = dynamic_cast<wxScrolledWindow*>(folders->GetParent());
+    ASSERT_NE(scroller, nullptr);
+    struct Case {
+        int32_t folder;
+        const char* icon;
+    };
+    for (const Case& c : {Case{0, "file-folder-default"}, Case{12, "file-folder-default"},
+                          Case{240, "generator-folder"}, Case{241, "input-folder"},
+                          Case{242, "audioreactiveflash-folder"}, Case{243, "reserved-folder"},
+                          Case{249, "text-folder"}, Case{254, "camera-folder"}, Case{255, "mask-folder"}}) {
+        SCOPED_TRACE(c.icon);
+        const wxImage icon(wxString(ZEL_PRAVION_RESOURCES_DIR) + "/bitmaps/skin/" + c.icon + ".png", wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(icon.IsOk() && icon.HasAlpha());
+        ASSERT_EQ(icon.GetSize(), wxSize(34, 34));
+        XevMediaFoldersItem* row = folders->GetItem(c.folder);
+        ASSERT_NE(row, nullptr);
+        scroller->Scroll(0, c.folder * 4); // 40-pixel rows, 10 pixels a step
+        wxImage shown;
+        // Until the server shows the row's name drawn beside the icon.
+        PumpUntil([&] {
+            row->Refresh();
+            row->wxWindow::Update();
+            Settle();
+            shown = Screenshot(row);
+            return shown.IsOk() && shown.GetHeight() == 40 &&
+                   WidgetInput::IsDrawn(wxRect(row->ClientToScreen(wxPoint(40, 3)), wxSize(60, 14)));
+        });
+        ASSERT_TRUE(shown.IsOk() && shown.GetHeight() == 40 && shown.GetWidth() > 40);
+        const wxColour background = PixelAt(shown, 2, 20);
+        int worst = 0;
+        for (int y = 0; y < 34; ++y) {
+            for (int x = 0; x < 34; ++x) {
+                const double a = icon.GetAlpha(x, y) / 255.0;
+                const wxColour seen = PixelAt(shown, 4 + x, 4 + y);
+                const int want[3] = {static_cast<int>(icon.GetRed(x, y) * a + background.Red() * (1 - a) + 0.5),
+                                     static_cast<int>(icon.GetGreen(x, y) * a + background.Green() * (1 - a) + 0.5),
+                                     static_cast<int>(icon.GetBlue(x, y) * a + background.Blue() * (1 - a) + 0.5)};
+                worst = std::max({worst, std::abs(seen.Red() - want[0]), std::abs(seen.Green() - want[1]),
+                                  std::abs(seen.Blue() - want[2])});
+            }
+        }
+        EXPECT_LE(worst, 8) << c.folder;
+    }
+    EXPECT_EQ(log_->Text().find("Failed to load image"), std::string::npos);
 }
 
 TEST_F(LibraryDialogTest, LabelsDropOnlyASlotPrefixFromNamesLongerThanIt)

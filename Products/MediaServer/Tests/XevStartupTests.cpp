@@ -5118,6 +5118,26 @@ TEST_F(XevStartupTest, InFixtureModeThePreviewOptionsMenuFlipsItsPreferencesAndT
 
 namespace {
 
+// The screen's pixels in the rectangle.
+wxImage ScreenPicture(const wxRect& rect)
+{
+    wxBitmap picture(rect.width, rect.height, 24);
+    {
+        wxMemoryDC memory(picture);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return picture.ConvertToImage();
+}
+
+void SavePicture(const wxImage& picture, const char* file)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
+        wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
+    }
+    EXPECT_TRUE(picture.SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+}
+
 // With the variable naming a PNG file, the window as the screen shows it is
 // kept there (the pictures of the documentation).
 void KeepScreenPicture(const wxWindow& window, const char* variable)
@@ -5146,16 +5166,65 @@ void KeepScreenPicture(const wxWindow& window, const char* variable)
         std::chrono::seconds(60));
     // The look of the newly active window fades in.
     PumpToolkitUntil([] { return false; }, std::chrono::milliseconds(400));
-    wxBitmap picture(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(picture);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    SavePicture(ScreenPicture(rect), file);
+}
+
+// Whether the picture of a learn banner's client area shows the banner: dark
+// letters inside its message's rectangle and nothing but the plain panel
+// around it. What lies below an undrawn or lowered banner (the dialog's
+// controls, their frames and labels) fails the second.
+bool ShowsBanner(const wxImage& picture, const wxRect& message)
+{
+    if (!picture.IsOk() || picture.GetWidth() < 400 || picture.GetHeight() < 80) {
+        return false;
     }
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr) {
-        wxImage::AddHandler(new wxPNGHandler()); // the toolkit owns its handlers
+    const wxRect letters = message.Intersect(wxRect(picture.GetSize()));
+    const wxRect around = wxRect(message).Inflate(2);
+    const unsigned char* panel = picture.GetData() + 3 * (2 * picture.GetWidth() + picture.GetWidth() / 2);
+    int ink = 0;
+    for (int y = 0; y < picture.GetHeight(); ++y) {
+        for (int x = 0; x < picture.GetWidth(); ++x) {
+            const unsigned char* pixel = picture.GetData() + 3 * (y * picture.GetWidth() + x);
+            if (letters.Contains(x, y)) {
+                ink += pixel[0] + pixel[1] + pixel[2] < 3 * 100 ? 1 : 0;
+            } else if (!around.Contains(x, y) && !std::equal(pixel, pixel + 3, panel)) {
+                return false;
+            }
+        }
     }
-    EXPECT_TRUE(picture.ConvertToImage().SaveFile(file, wxBITMAP_TYPE_PNG)) << file;
+    return ink >= 200 && panel[0] + panel[1] + panel[2] > 3 * 160;
+}
+
+// The learn banner, raised until the server shows it drawn over the dialog:
+// its picture is kept when the variable names a file. False when it never
+// showed.
+bool ShowBannerOnScreen(wxFrame& banner, const char* variable)
+{
+    const wxWindow* text = banner.FindWindow("staticText");
+    if (text == nullptr) {
+        return false;
+    }
+    wxImage picture;
+    const bool seen = ZelTest::WaitUntil(
+        [&] {
+            ApplicationBase::Get()->ProcessMainThreadWork();
+            banner.Raise();
+            wxTheApp->ProcessPendingEvents();
+            wxTheApp->Yield(true);
+            wxTheApp->ProcessIdle();
+            // The toolkit learns where the server put the frame only from
+            // its configure events: the rectangles are read again each time.
+            const wxRect now(banner.ClientToScreen(wxPoint(0, 0)), banner.GetClientSize());
+            const wxRect message(text->ClientToScreen(wxPoint(0, 0)) - now.GetTopLeft(), text->GetClientSize());
+            picture = ScreenPicture(now);
+            return ShowsBanner(picture, message);
+        },
+        std::chrono::seconds(60), std::chrono::milliseconds(20));
+    const char* file = std::getenv(variable);
+    if (seen && file != nullptr && *file != '\0') {
+        SavePicture(picture, file);
+    }
+    return seen;
 }
 
 // The windows of the toolkit that a real click or key reaches: the
@@ -5517,16 +5586,10 @@ TEST_F(XevStartupTest, InSimpleModeTheShowSettingsDialogLearnsANoteAndKeysAndOkB
             steps.emplace_back("toggle latch", session.SelectRow(2));
             latchBoxOfToggleLatch = session.Find<wxWindow>("ID_CHECKBOX_MIDI_LATCHED")->IsShown();
             steps.emplace_back("MIDI learn starts", session.StartMidiLearn());
-            if (page.GetBanner() != nullptr && std::getenv("ZEL_LEARN_BANNER_SCREENSHOT") != nullptr) {
-                // Until it draws itself the server shows what lay below: its
-                // plain top edge around the message tells it drew.
-                const wxFrame& banner = *page.GetBanner()->GetFrame();
-                const wxRect shown(banner.ClientToScreen(wxPoint(0, 0)), banner.GetClientSize());
-                session.Pump([&] {
-                    return WidgetInput::IsDrawn(shown) && !WidgetInput::IsDrawn(wxRect(shown.x, shown.y, shown.width, 4));
-                });
-                KeepScreenPicture(banner, "ZEL_LEARN_BANNER_SCREENSHOT");
-            }
+            // Until it draws itself the server shows what lay below.
+            steps.emplace_back("the banner shows its message",
+                               page.GetBanner() != nullptr &&
+                                   ShowBannerOnScreen(*page.GetBanner()->GetFrame(), "ZEL_LEARN_BANNER_SCREENSHOT"));
             system.Play(pad, {{0x80, 61, 0}});
             system.Play(pad, {{0xD0, 5, 0}});
             session.LetFramesPass();
@@ -8409,6 +8472,13 @@ TEST_P(WindowFitTest, EveryWindowTheMenusOpenShowsAllItsTextAtItsDefaultAndMinim
     // What the toolkit complained of after the last window was looked at.
     if (const std::vector<std::string> late = toolkit.Take(); !late.empty()) {
         problems.push_back("after the walk: " + ZelTest::ToolkitMessages::Summary(late));
+    }
+    // Every picture of the windows opened (the library dialog's folder
+    // icons and progress wheel among them) loaded.
+    const std::string log = Log();
+    for (size_t at = log.find("Failed to load image"); at != std::string::npos;
+         at = log.find("Failed to load image", at + 1)) {
+        problems.push_back("the log: " + log.substr(at, log.find('\n', at) - at));
     }
     // Every dialog of the resources this edition has was opened.
     const std::set<std::string>& other = kOtherEditionsDialogs.at(GetParam());
