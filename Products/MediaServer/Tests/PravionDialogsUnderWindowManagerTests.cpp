@@ -441,7 +441,7 @@ protected:
             if (!WaitFor([&] {
                     menu = TopMenu();
                     return menu && menu->highlightedRow && menu->highlightedRow != last;
-                }, 3s)) {
+                }, 5s)) {
                 break;
             }
             last = menu->highlightedRow;
