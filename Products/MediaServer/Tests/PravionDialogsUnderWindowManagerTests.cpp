@@ -594,6 +594,7 @@ TEST_P(PravionDialogsUnderWindowManagerTest, DialogsOpenedByMouseClicksOnMenuIte
         {"Edit > Times", 1, edit + 2, "Timecode Library"},
         // Not installed: a message box says so.
         {"Edit > LED Mapping", 1, edit + 4, "Zelkor Pravion", "Return"},
+        {"Display > Outputs", 3, 2, "Outputs"},
     };
     for (const MenuCommand& command : commands) {
         SCOPED_TRACE(command.name);
