@@ -189,7 +189,7 @@ std::optional<DialogLook> Look(const std::string& title)
     if (!place) {
         return std::nullopt;
     }
-    // The part on the screen.
+    // What of it lies on the screen.
     const int screenWidth = DisplayWidth(x.Get(), DefaultScreen(x.Get()));
     const int screenHeight = DisplayHeight(x.Get(), DefaultScreen(x.Get()));
     const int left = std::max(place->x, 0);
