@@ -86,6 +86,7 @@ packages=(
   libgl1-mesa-dri         # Mesa's software OpenGL under Xvfb
   libglx-mesa0            # GLX for Xvfb
   libxtst-dev             # tests answer the program's dialogs with key presses (XTest)
+  openbox                 # a window manager over Xvfb: media-server tests open dialogs from menu clicks under it
   mount                   # `mount` puts a small tmpfs in a test's own mount namespace
   python3                 # scripts/check-deps; tests check trace files with `python3 -m json.tool`
   unzip                   # tests check our archives with `unzip -t`
