@@ -392,6 +392,10 @@ for name, lit in (("all", (0, 1, 2)), ("frg", (0,)), ("mid", (1,)), ("bkg", (2,)
 # light tile).
 save_jpeg("miscs/no_visual.jpg", 80, 60, lambda x, y: placeholder_pixel(x * 8, y * 6))
 save_jpeg("miscs/empty.jpg", 80, 60, lambda x, y: (48, 48, 48, 255))
+# The same two in the media library's slot cells: slot 0 (no visual) and a
+# slot without a visual or whose thumbnail could not be made.
+save("skin/no-visual.png", (80, 60, lambda x, y: placeholder_pixel(x * 8, y * 6)))
+save("skin/empty-file-slot.png", (80, 60, lambda x, y: (48, 48, 48, 255)))
 LINK = union(minus(circle(5, 8, 3.5), circle(5, 8, 1.8)), minus(circle(11, 8, 3.5), circle(11, 8, 1.8)))
 save("buttons/link-small.png", shape(16, 16, LINK, (26, 143, 255)))
 save("buttons/link-broken-small.png",

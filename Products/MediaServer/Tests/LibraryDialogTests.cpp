@@ -282,6 +282,54 @@ TEST_F(LibraryDialogTest, EachFolderRowShowsTheIconOfItsKindBesideItsName)
     EXPECT_EQ(log_->Text().find("Failed to load image"), std::string::npos);
 }
 
+// Slot 0 shows the no-visual picture (a struck-out frame on dark grey) over
+// its thumbnail's whole place, an empty slot the plain dark grey of the
+// empty-slot picture, as the screen shows them.
+TEST_F(LibraryDialogTest, SlotZeroAndAnEmptySlotShowTheirPicturesInTheirCells)
+{
+    LibraryManagementDlg* dialog = ShowClips();
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        int32_t slot;
+        bool struckOut;
+    };
+    for (const Case& c : {Case{0, true}, Case{7, false}}) {
+        SCOPED_TRACE(c.slot);
+        XevMediaFilesItem* item = dialog->GetFilesPanel()->GetItem(c.slot);
+        ASSERT_NE(item, nullptr);
+        const wxSize size = item->GetClientSize();
+        // The thumbnail's place: the cell less 12 pixels across and 22 down,
+        // centred, 5 pixels from the top.
+        const wxRect place(6, 5, size.x - 12, size.y - 22);
+        wxImage shown;
+        PumpUntil([&] {
+            item->Refresh();
+            item->wxWindow::Update();
+            Settle();
+            shown = Screenshot(item);
+            return shown.IsOk() && WidgetInput::IsDrawn(wxRect(item->ClientToScreen(place.GetPosition()), place.GetSize()));
+        });
+        ASSERT_TRUE(shown.IsOk() && shown.GetWidth() >= place.GetRight() && shown.GetHeight() >= place.GetBottom());
+        int dark = 0;
+        int light = 0;
+        for (int y = place.GetTop(); y <= place.GetBottom(); ++y) {
+            for (int x = place.GetLeft(); x <= place.GetRight(); ++x) {
+                const wxColour seen = PixelAt(shown, x, y);
+                const int grey = (seen.Red() + seen.Green() + seen.Blue()) / 3;
+                dark += std::abs(grey - 48) <= 12 ? 1 : 0;
+                light += grey >= 110 ? 1 : 0;
+            }
+        }
+        const int all = place.width * place.height;
+        EXPECT_GE(dark, all * 8 / 10) << dark << " of " << all << " pixels dark grey";
+        if (c.struckOut) {
+            EXPECT_GE(light, all / 50) << "no frame drawn: " << light << " light pixels";
+        } else {
+            EXPECT_EQ(light, 0);
+        }
+    }
+}
+
 TEST_F(LibraryDialogTest, LabelsDropOnlyASlotPrefixFromNamesLongerThanIt)
 {
     struct Case {
