@@ -2838,14 +2838,27 @@ TEST_F(MirovaneProgramTest, AnImageSourceOfAnyNameIsPickedShownAndKeptAcrossARes
     constexpr const char* kDialog = "Open Image";
     // The sources panel's first image row, where the picked picture is
     // listed: its text on the row's own background, inside its frame.
+    // The row once it is settled: the same in two reads 300 ms apart (a
+    // loaded machine repaints the list some time after the picture shows).
     const auto firstImageRow = [] {
-        const ZelTest::CapturedWindow window = ZelTest::CaptureWindowTitled("Zelkor Mirovane");
-        std::vector<ZelTest::Bgra> row;
-        for (int y = 196; y < 216 && y < window.height; ++y) {
-            for (int x = 26; x < 330 && x < window.width; ++x) {
-                row.push_back(window.At(x, y));
+        const auto read = [] {
+            const ZelTest::CapturedWindow window = ZelTest::CaptureWindowTitled("Zelkor Mirovane");
+            std::vector<ZelTest::Bgra> row;
+            for (int y = 196; y < 216 && y < window.height; ++y) {
+                for (int x = 26; x < 330 && x < window.width; ++x) {
+                    row.push_back(window.At(x, y));
+                }
             }
-        }
+            return row;
+        };
+        std::vector<ZelTest::Bgra> row = read();
+        ZelTest::WaitUntil([&] {
+            std::this_thread::sleep_for(300ms);
+            std::vector<ZelTest::Bgra> next = read();
+            const bool settled = next == row;
+            row = std::move(next);
+            return settled;
+        }, 20s, 0ms);
         return row;
     };
     // One run of the editor on the mapping of one surface: the folder and
