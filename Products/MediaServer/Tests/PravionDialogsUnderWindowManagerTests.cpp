@@ -24,6 +24,7 @@
 #include "ZelTest/PravionProgram.h"
 #include "ZelTest/PrivateDisplay.h"
 #include "ZelTest/PrivateNetwork.h"
+#include "ZelTest/XConnection.h"
 #include "ZelTest/XPointer.h"
 
 namespace {
@@ -36,35 +37,7 @@ constexpr const char* kMainWindowTitle = "Zelkor Pravion Ultor 5.3.1 / ";
 // A dialog's picture that is this share one colour or more shows nothing.
 constexpr double kOneColour = 0.985;
 
-// A display connection of its own whose errors (a window gone between the
-// look-up and the read) are ignored.
-class XConnection {
-public:
-    XConnection()
-        : display_(XOpenDisplay(nullptr))
-    {
-        if (display_ != nullptr) {
-            previous_ = XSetErrorHandler(ZelTest::Detail::IgnoreError);
-        }
-    }
-    ~XConnection()
-    {
-        if (display_ != nullptr) {
-            XSync(display_, 0);
-            XSetErrorHandler(previous_);
-            XCloseDisplay(display_);
-        }
-    }
-    XConnection(const XConnection&) = delete;
-    XConnection& operator=(const XConnection&) = delete;
-
-    Display* Get() const { return display_; }
-    Window Root() const { return DefaultRootWindow(display_); }
-
-private:
-    Display* display_;
-    XErrorHandler previous_ = nullptr;
-};
+using ZelTest::XConnection;
 
 struct Place {
     int x = 0;

@@ -5,48 +5,28 @@
 #include <X11/extensions/XTest.h>
 
 // Last: it takes back Xlib's macros.
+#include "ZelTest/XConnection.h"
 #include "ZelTest/XKeyboard.h"
 
 namespace {
 
 // A display connection of its own for each question, so it never waits on
 // the toolkit's; windows may go between the look-up and the read.
-struct OwnDisplay {
-    OwnDisplay()
-        : display(XOpenDisplay(nullptr))
-    {
-        if (display != nullptr) {
-            previous = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-        }
-    }
-    ~OwnDisplay()
-    {
-        if (display != nullptr) {
-            XSync(display, 0);
-            XSetErrorHandler(previous);
-            XCloseDisplay(display);
-        }
-    }
-    OwnDisplay(const OwnDisplay&) = delete;
-    OwnDisplay& operator=(const OwnDisplay&) = delete;
-
-    Display* display;
-    XErrorHandler previous = nullptr;
-};
+using OwnDisplay = ZelTest::XConnection;
 
 } // namespace
 
 std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
 {
     const OwnDisplay own;
-    if (own.display == nullptr) {
+    if (own.Get() == nullptr) {
         return {};
     }
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
-    if (XQueryTree(own.display, DefaultRootWindow(own.display), &root, &parent, &children, &count) == 0) {
+    if (XQueryTree(own.Get(), own.Root(), &root, &parent, &children, &count) == 0) {
         return {};
     }
     // Without a window manager the toolkit's top-level windows lie directly
@@ -55,13 +35,13 @@ std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
     // Bottom first: the last one that holds the point is uppermost.
     for (unsigned i = count; i-- > 0;) {
         XWindowAttributes attributes{};
-        if (XGetWindowAttributes(own.display, children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
+        if (XGetWindowAttributes(own.Get(), children[i], &attributes) == 0 || attributes.map_state != IsViewable ||
             attributes.c_class != InputOutput) {
             continue;
         }
         if (screen.x >= attributes.x && screen.y >= attributes.y && screen.x < attributes.x + attributes.width &&
             screen.y < attributes.y + attributes.height) {
-            title = ZelTest::Detail::WindowTitle(own.display, children[i]);
+            title = ZelTest::Detail::WindowTitle(own.Get(), children[i]);
             break;
         }
     }
@@ -74,10 +54,10 @@ std::string WidgetInput::TopWindowTitleAt(const wxPoint& screen)
 bool WidgetInput::IsDrawn(const wxRect& screen)
 {
     const OwnDisplay own;
-    if (own.display == nullptr || screen.IsEmpty()) {
+    if (own.Get() == nullptr || screen.IsEmpty()) {
         return false;
     }
-    XImage* image = XGetImage(own.display, DefaultRootWindow(own.display), screen.x, screen.y,
+    XImage* image = XGetImage(own.Get(), own.Root(), screen.x, screen.y,
                               static_cast<unsigned>(screen.width), static_cast<unsigned>(screen.height), AllPlanes,
                               ZPixmap);
     if (image == nullptr) {
@@ -97,7 +77,7 @@ bool WidgetInput::IsDrawn(const wxRect& screen)
 wxPoint WidgetInput::ServerPointer()
 {
     const OwnDisplay own;
-    if (own.display == nullptr) {
+    if (own.Get() == nullptr) {
         return {};
     }
     Window root = 0;
@@ -107,7 +87,7 @@ wxPoint WidgetInput::ServerPointer()
     int windowX = 0;
     int windowY = 0;
     unsigned int buttons = 0;
-    if (XQueryPointer(own.display, DefaultRootWindow(own.display), &root, &child, &x, &y, &windowX, &windowY,
+    if (XQueryPointer(own.Get(), own.Root(), &root, &child, &x, &y, &windowX, &windowY,
                       &buttons) == 0) {
         return {};
     }
@@ -117,8 +97,8 @@ wxPoint WidgetInput::ServerPointer()
 void WidgetInput::PutPointer(const wxPoint& screen)
 {
     const OwnDisplay own;
-    if (own.display != nullptr) {
-        XTestFakeMotionEvent(own.display, -1, screen.x, screen.y, CurrentTime);
+    if (own.Get() != nullptr) {
+        XTestFakeMotionEvent(own.Get(), -1, screen.x, screen.y, CurrentTime);
     }
 }
 
