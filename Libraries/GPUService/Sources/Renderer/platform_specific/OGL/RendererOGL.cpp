@@ -511,9 +511,15 @@ GPUResultCode RendererOGL::BindMapping(Mapping* mapping, MappingImpl* implementa
             continue;
         }
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
-        glEnable(unit.target);
+        // A pixel program samples what is bound whatever the unit's enable:
+        // toggled every pass, the enable costs the driver a revalidation of
+        // its fixed-function texturing at each draw.
+        const bool sampledByProgram = pixelProgram != nullptr;
+        if (!sampledByProgram) {
+            glEnable(unit.target);
+        }
         if (static_cast<size_t>(i) < enabledTargets_.size()) {
-            enabledTargets_[static_cast<size_t>(i)] = unit.target;
+            enabledTargets_[static_cast<size_t>(i)] = sampledByProgram ? kSampledByProgram : unit.target;
         }
         glBindTexture(unit.target, unit.texture);
         const int32_t dimension = texture->GetDimension();
@@ -592,7 +598,9 @@ GPUResultCode RendererOGL::UnbindMappingImpl()
         glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(i));
         const auto slot = static_cast<size_t>(i);
         if (slot < enabledTargets_.size() && enabledTargets_[slot] != 0) {
-            glDisable(enabledTargets_[slot]);
+            if (enabledTargets_[slot] != kSampledByProgram) {
+                glDisable(enabledTargets_[slot]);
+            }
             enabledTargets_[slot] = 0;
             continue;
         }

@@ -136,6 +136,8 @@ private:
     std::array<int32_t, 4> surfaceViewport_{};
     // The texture target BindMapping enabled on each unit, 0 for none: the
     // unbind turns off that one without asking the driver which is on.
+    // A unit a pixel program samples is left disabled: nothing to undo.
+    static constexpr uint32_t kSampledByProgram = 1;
     std::array<uint32_t, kMaxTextureUnits> enabledTargets_{};
     std::shared_ptr<GLPlatform> platform_;
     std::shared_ptr<CgSamplerTables> tables_;
