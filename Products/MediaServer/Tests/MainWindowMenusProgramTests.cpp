@@ -574,6 +574,20 @@ protected:
             << "the folder or its file is not listed in " << dialog;
     }
 
+    // Clicks at the place in the titled window until the dialog shows: on a
+    // busy machine a click that comes while a closed box is still going
+    // away is lost. A click while the dialog is up reaches nothing.
+    bool ClickUntilShown(const std::string& title, int x, int y, const std::string& dialog)
+    {
+        for (int i = 0; i < 4; ++i) {
+            ClickIn(title, x, y);
+            if (WaitFor([&] { return ZelTest::IsWindowShown(dialog); }, std::chrono::seconds(15))) {
+                return true;
+            }
+        }
+        return false;
+    }
+
     // Waits for the program to log the message box, then closes it with
     // Return if it is still shown.
     void CloseLoggedBox(const std::string& title, const std::string& text)
@@ -1047,8 +1061,7 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, 32, 61));
             const int buttons = ZelTest::CaptureWindowTitled(settings.what).width - 66;
             ASSERT_GT(buttons, 0);
-            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, buttons, 181));
-            ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kExport); }));
+            ASSERT_TRUE(ClickUntilShown(settings.what, buttons, 181, kExport)) << kExport;
             std::this_thread::sleep_for(std::chrono::seconds(2));
             ASSERT_NO_FATAL_FAILURE(TypeIn(kExport, "~/" + exchange + "/set.jyrtl"));
             // Return, again while the name's completion may take the first.
@@ -1070,7 +1083,7 @@ TEST_P(MainWindowMenusProgramTest, ControllerTemplatesAreExportedAndImportedUnde
             fs::create_directories(archive.parent_path());
             fs::copy_file(exported, archive);
             ASSERT_TRUE(ZelTest::WriteFileBytes(user / "Mine.jyrt", "<Controls><Description>changed</Description></Controls>"));
-            ASSERT_NO_FATAL_FAILURE(ClickIn(settings.what, buttons, 143));
+            ASSERT_TRUE(ClickUntilShown(settings.what, buttons, 143, kImport)) << kImport;
             ASSERT_NO_FATAL_FAILURE(PickFromFileDialog(kImport, archives));
             // Yes, the question's first answer, overwrites the template.
             ASSERT_TRUE(Answer("Controller Template Import", "Return")) << ZelTest::ReadFileBytes(LogFile());
