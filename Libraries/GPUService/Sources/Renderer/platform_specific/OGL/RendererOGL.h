@@ -135,8 +135,8 @@ private:
     GLContext* surfaceUnbound_ = nullptr;
     std::array<int32_t, 4> surfaceViewport_{};
     // The texture target BindMapping enabled on each unit, 0 for none: the
-    // unbind turns off that one without asking the driver which is on.
-    // A unit a pixel program samples is left disabled: nothing to undo.
+    // unbind turns off that one without asking the driver which is on. A
+    // unit a pixel program samples is left disabled (kSampledByProgram).
     static constexpr uint32_t kSampledByProgram = 1;
     std::array<uint32_t, kMaxTextureUnits> enabledTargets_{};
     std::shared_ptr<GLPlatform> platform_;
