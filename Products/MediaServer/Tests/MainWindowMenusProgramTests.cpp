@@ -984,6 +984,9 @@ TEST_P(MainWindowMenusProgramTest, ALibraryRootOfAnyNameIsChosenInTheFolderChoos
         // The first button of the row at the dialog's foot.
         ASSERT_NO_FATAL_FAILURE(ClickIn(library.what, 60, dialog.height - 23));
         ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kChooser); })) << ZelTest::ReadFileBytes(LogFile());
+        // Drawn and taking keys by then, also on a busy machine: a key that
+        // comes first is lost and the chooser stays in the first root.
+        std::this_thread::sleep_for(std::chrono::seconds(2));
         ASSERT_TRUE(ZelTest::PressKeyIn(kChooser, "Up", "Alt_L"));
         ASSERT_TRUE(ChooseWithTheKeys(kChooser, {"End"}));
 
