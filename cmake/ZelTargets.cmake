@@ -1,7 +1,9 @@
 # Helpers that give every library and test executable the same shape.
 #
-#   zel_add_library(<target> [SOURCE_DIR <dir>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
-#     A static library built from every .cpp/.c below <dir> (default: Sources).
+#   zel_add_library(<target> [SOURCE_DIR <dir>] [PUBLIC_LIBS ...] [PRIVATE_LIBS ...]
+#                   [UNITY_SKIP <files>])
+#     A static library built from every .cpp/.c below <dir> (default: Sources),
+#     compiled in batches of files (ZEL_UNITY_BUILD).
 #     The source folder is the public include root, so headers are included by
 #     their path below it ("Log/ZelLog.h").
 #
@@ -18,12 +20,13 @@ include("${CMAKE_CURRENT_LIST_DIR}/ZelImportedFiles.cmake")
 
 set(ZEL_WARNINGS -Wall -Wextra)
 
-# Unity builds: the files of a test executable share the same heavy headers
-# (the test framework, the toolkits), which a batch then parses once instead
-# of once per file. The batches are fixed by each file's place among all the
-# files of the Tests folder, so a file kept out of them (or left out of a
-# ThreadSanitizer executable) leaves the other batches as they were.
-option(ZEL_UNITY_BUILD "Compile the test executables' files in batches" ON)
+# Unity builds: the files of a library or test executable share the same
+# heavy headers (the toolkits, the test framework), which a batch then parses
+# once instead of once per file. The batches are fixed by each file's place
+# among all the files of its target (a test executable: of its Tests folder),
+# so a file kept out of them (or left out of a ThreadSanitizer executable)
+# leaves the other batches as they were.
+option(ZEL_UNITY_BUILD "Compile the files of the libraries and test executables in batches" ON)
 set(ZEL_UNITY_BATCH_SIZE 8 CACHE STRING "Files in one batch of a unity build")
 
 # zel_unity_build(<target> SOURCES <all files, in order> SKIP <files kept out>)
@@ -59,7 +62,7 @@ function(zel_target_defaults target)
 endfunction()
 
 function(zel_add_library target)
-  cmake_parse_arguments(ARG "" "SOURCE_DIR" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SOURCE_DIR" "PUBLIC_LIBS;PRIVATE_LIBS;UNITY_SKIP" ${ARGN})
   if(NOT ARG_SOURCE_DIR)
     set(ARG_SOURCE_DIR Sources)
   endif()
@@ -77,6 +80,18 @@ function(zel_add_library target)
   target_include_directories(${target} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}")
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   zel_target_defaults(${target})
+  # UNITY_SKIP: files (below the source folder) compiled on their own, not
+  # in a batch: their unnamed namespace holds a name another file of the
+  # library uses too.
+  set(skip "")
+  foreach(file IN LISTS ARG_UNITY_SKIP)
+    set(path "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}/${file}")
+    if(NOT path IN_LIST sources)
+      message(FATAL_ERROR "${target}: UNITY_SKIP names a file that is not there: ${ARG_SOURCE_DIR}/${file}")
+    endif()
+    list(APPEND skip "${path}")
+  endforeach()
+  zel_unity_build(${target} SOURCES ${sources} SKIP ${skip})
 endfunction()
 
 # The test sources of a ThreadSanitizer executable: those that hold a test
