@@ -391,9 +391,15 @@ protected:
         // Away from where the menus open: an item under the pointer
         // would be highlighted too.
         ZelTest::XPointer{}.MoveTo(1599, 999);
-        ASSERT_TRUE(PressKeyInTitled(MainWindow(), "F10")) << command.name;
+        // A key that comes before the window has taken the focus (just after
+        // the start or a closed dialog, on a busy machine) is lost: F10 is
+        // pressed again until a menu opens.
         std::optional<OpenMenu> menu;
-        ASSERT_TRUE(WaitRunning([&] { return (menu = TopMenu()).has_value(); })) << "F10 opened no menu";
+        for (int attempt = 0; attempt < 6 && !menu; ++attempt) {
+            ASSERT_TRUE(PressKeyInTitled(MainWindow(), "F10")) << command.name;
+            WaitRunning([&] { return (menu = TopMenu()).has_value(); }, 10s);
+        }
+        ASSERT_TRUE(menu.has_value()) << "F10 opened no menu";
         ZelTest::XPointer keys;
         for (int i = 0; i < command.menuIndex; ++i) {
             const int before = menu->place.x;
