@@ -81,8 +81,7 @@ function(zel_add_library target)
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
   zel_target_defaults(${target})
   # UNITY_SKIP: files (below the source folder) compiled on their own, not
-  # in a batch: their unnamed namespace holds a name another file of the
-  # library uses too.
+  # in a batch; each list says why.
   set(skip "")
   foreach(file IN LISTS ARG_UNITY_SKIP)
     set(path "${CMAKE_CURRENT_SOURCE_DIR}/${ARG_SOURCE_DIR}/${file}")
