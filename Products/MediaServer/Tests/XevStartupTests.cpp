@@ -856,12 +856,17 @@ TEST_F(XevStartupTest, InSimpleModeACellAndThePatchWindowFollowAConsoleAControll
         widget->SetFocus();
         pump([] { return true; });
         // Each press and release waits for the keyboard channel, which
-        // reports one value a poll.
+        // reports one value a poll: the key is held until a whole engine
+        // frame began after the press, or its bindings would see a press and
+        // its release within one poll as no change, where no person's key is
+        // that short.
         const Channel* latchKey = KeyboardService::Instance()->GetChannel(L"L");
         const Channel* cellKey = KeyboardService::Instance()->GetChannel(L"Q");
         auto type = [&](const Channel* key, int code) {
             input.Simulator().KeyDown(code);
             const bool down = pump([&] { return key->GetValue() == 1.0F; });
+            const uint64_t pressed = EngineAdapter::Existing()->GetFrameCount();
+            pump([&] { return EngineAdapter::Existing()->GetFrameCount() > pressed + 1; });
             input.Simulator().KeyUp(code);
             return pump([&] { return key->GetValue() == 0.0F; }) && down;
         };
