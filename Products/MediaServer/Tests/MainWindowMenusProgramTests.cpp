@@ -982,8 +982,7 @@ TEST_P(MainWindowMenusProgramTest, ALibraryRootOfAnyNameIsChosenInTheFolderChoos
         ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(library.what); }));
         const ZelTest::CapturedWindow dialog = ZelTest::CaptureWindowTitled(library.what);
         // The first button of the row at the dialog's foot.
-        ASSERT_NO_FATAL_FAILURE(ClickIn(library.what, 60, dialog.height - 23));
-        ASSERT_TRUE(WaitFor([&] { return ZelTest::IsWindowShown(kChooser); })) << ZelTest::ReadFileBytes(LogFile());
+        ASSERT_TRUE(ClickUntilShown(library.what, 60, dialog.height - 23, kChooser)) << ZelTest::ReadFileBytes(LogFile());
         // Drawn and taking keys by then, also on a busy machine: a key that
         // comes first is lost and the chooser stays in the first root.
         std::this_thread::sleep_for(std::chrono::seconds(2));
