@@ -175,6 +175,37 @@ std::optional<DialogLook> Look(const std::string& title)
     return look;
 }
 
+// Which window has the keyboard focus and which titled windows are up: what
+// a key that reached nothing is read against.
+std::string FocusAndWindows()
+{
+    const XConnection x;
+    if (x.Get() == nullptr) {
+        return "no display";
+    }
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(x.Get(), &focus, &revert);
+    // None and PointerRoot are no windows.
+    std::string text = "the focus on " + (focus > PointerRoot ? "\"" + ZelTest::Detail::WindowTitle(x.Get(), focus) + "\""
+                                                              : std::string(focus == PointerRoot ? "the pointer's window" : "none"));
+    text += "; the titled windows up:";
+    std::function<void(Window)> list = [&](Window parent) {
+        for (const Window child : Children(x.Get(), parent)) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(x.Get(), child, &attributes) == 0 || attributes.map_state != IsViewable) {
+                continue;
+            }
+            if (const std::string title = ZelTest::Detail::WindowTitle(x.Get(), child); !title.empty()) {
+                text += " \"" + title + "\"" + (child == focus ? " (focused)" : "");
+            }
+            list(child);
+        }
+    };
+    list(x.Root());
+    return text;
+}
+
 // Gives the window of exactly that title the focus and presses the key in it.
 bool PressKeyInTitled(const std::string& title, const char* key, const char* modifier = nullptr)
 {
@@ -393,13 +424,21 @@ protected:
         ZelTest::XPointer{}.MoveTo(1599, 999);
         // A key that comes before the window has taken the focus (just after
         // the start or a closed dialog, on a busy machine) is lost: F10 is
-        // pressed again until a menu opens.
+        // pressed again until a menu opens, from the third time on after a
+        // click on the window's title bar, which gives a window the focus as
+        // the window manager sees it.
         std::optional<OpenMenu> menu;
         for (int attempt = 0; attempt < 6 && !menu; ++attempt) {
+            if (attempt >= 2) {
+                const std::optional<Place> window = PlaceOf(MainWindow());
+                ASSERT_TRUE(window.has_value()) << command.name;
+                ClickAt(window->x + window->width / 2, window->y - 8);
+                ZelTest::XPointer{}.MoveTo(1599, 999);
+            }
             ASSERT_TRUE(PressKeyInTitled(MainWindow(), "F10")) << command.name;
             WaitRunning([&] { return (menu = TopMenu()).has_value(); }, 10s);
         }
-        ASSERT_TRUE(menu.has_value()) << "F10 opened no menu";
+        ASSERT_TRUE(menu.has_value()) << "F10 opened no menu; " << FocusAndWindows();
         ZelTest::XPointer keys;
         for (int i = 0; i < command.menuIndex; ++i) {
             const int before = menu->place.x;
