@@ -466,5 +466,11 @@ TEST_F(DepotryServerTest, PastTheCapANewClientIsServedBeforeIdleOnesOrAnswered50
         EXPECT_EQ(answered.received.substr(0, 12), "HTTP/1.1 404") << answered.received;
         ::close(connection);
     }
-    EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+    // Their places come free once the server has read their ends, which may
+    // come after the next client's connection.
+    int status = 0;
+    EXPECT_TRUE(ZelTest::WaitUntil(
+        [&] { return (status = Get("/depotry/library.json?ver=1").status) == 200; }, std::chrono::seconds(10),
+        std::chrono::milliseconds(20)))
+        << status;
 }
