@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <algorithm>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -18,6 +19,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "ZelTest/FileBytes.h"
@@ -175,6 +177,24 @@ std::optional<DialogLook> Look(const std::string& title)
     return look;
 }
 
+// The viewable windows that have a title, at any depth, lowest first.
+std::vector<std::pair<Window, std::string>> TitledWindows(Display* display, Window parent)
+{
+    std::vector<std::pair<Window, std::string>> titled;
+    for (const Window child : Children(display, parent)) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, child, &attributes) == 0 || attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (std::string title = ZelTest::Detail::WindowTitle(display, child); !title.empty()) {
+            titled.emplace_back(child, std::move(title));
+        }
+        std::vector<std::pair<Window, std::string>> inner = TitledWindows(display, child);
+        std::move(inner.begin(), inner.end(), std::back_inserter(titled));
+    }
+    return titled;
+}
+
 // Which window has the keyboard focus and which titled windows are up: what
 // a key that reached nothing is read against.
 std::string FocusAndWindows()
@@ -187,22 +207,16 @@ std::string FocusAndWindows()
     int revert = 0;
     XGetInputFocus(x.Get(), &focus, &revert);
     // None and PointerRoot are no windows.
-    std::string text = "the focus on " + (focus > PointerRoot ? "\"" + ZelTest::Detail::WindowTitle(x.Get(), focus) + "\""
-                                                              : std::string(focus == PointerRoot ? "the pointer's window" : "none"));
+    std::string text = "the focus on ";
+    if (focus > PointerRoot) {
+        text += "\"" + ZelTest::Detail::WindowTitle(x.Get(), focus) + "\"";
+    } else {
+        text += focus == PointerRoot ? "the pointer's window" : "none";
+    }
     text += "; the titled windows up:";
-    std::function<void(Window)> list = [&](Window parent) {
-        for (const Window child : Children(x.Get(), parent)) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(x.Get(), child, &attributes) == 0 || attributes.map_state != IsViewable) {
-                continue;
-            }
-            if (const std::string title = ZelTest::Detail::WindowTitle(x.Get(), child); !title.empty()) {
-                text += " \"" + title + "\"" + (child == focus ? " (focused)" : "");
-            }
-            list(child);
-        }
-    };
-    list(x.Root());
+    for (const auto& [window, title] : TitledWindows(x.Get(), x.Root())) {
+        text += " \"" + title + "\"" + (window == focus ? " (focused)" : "");
+    }
     return text;
 }
 
@@ -532,21 +546,12 @@ protected:
     {
         const XConnection x;
         std::string title;
-        std::function<void(Window)> find = [&](Window parent) {
-            for (const Window child : Children(x.Get(), parent)) {
-                XWindowAttributes attributes{};
-                if (XGetWindowAttributes(x.Get(), child, &attributes) == 0 || attributes.map_state != IsViewable) {
-                    continue;
-                }
-                const std::string name = ZelTest::Detail::WindowTitle(x.Get(), child);
+        if (x.Get() != nullptr) {
+            for (const auto& [window, name] : TitledWindows(x.Get(), x.Root())) {
                 if (name.find(kMainWindowTitle) != std::string::npos) {
                     title = name;
                 }
-                find(child);
             }
-        };
-        if (x.Get() != nullptr) {
-            find(x.Root());
         }
         return title;
     }
