@@ -4,11 +4,14 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "EffectGLFixture.h"
 #include "Transitions/TransitionLibrary.h"
 #include "Transitions/TransitionProcessor.h"
 #include "Transitions/TransitionTransparency.h"
+#include "Effects/PictureFold.h"
 
 namespace {
 
@@ -131,6 +134,156 @@ TEST_F(TransitionBlendTest, AMissingPictureIsDrawnTransparent)
     GPU_OLD::Texture2D* a = Picture(below_);
     EXPECT_RGB_NEAR(Fade(0, a, nullptr, 1.0F), below_, 1.5F / 255.0F);
     TransitionProcessor::ReleaseShared(); // before the service lets its transparent texture go
+}
+
+// Layers blended one after another as the graph blends a zone's layers:
+// each into one of two targets in turn, over what the one before drew.
+class TransitionChainTest : public TransitionBlendTest {
+protected:
+    static constexpr const wchar_t* kContrastFold = L"contrast_fold";
+    static constexpr const wchar_t* kInvertFold = L"invert_fold";
+
+    struct Layers {
+        int mode = 0;
+        const wchar_t* fold = nullptr;
+        int count = 9;
+        // Layer i's part of its picture.
+        TextureRect rect;
+    };
+
+    void SetUp() override
+    {
+        TransitionBlendTest::SetUp();
+        SetLevel(2);
+        resources_.emplace(renderer_.get());
+        ASSERT_TRUE(TransitionProcessor::InitializeShared(renderer_.get()));
+        below_ = PictureOf([](int x, int y) { return Rgba{x / 15.0F, y / 15.0F, 0.5F, 1.0F}; });
+        for (int i = 0; i < 9; ++i) {
+            // Colours and alphas that change across each picture; every
+            // other picture is a render target, stored the other way up.
+            GPU_OLD::Texture2D* picture = PictureOf([i](int x, int y) {
+                return Rgba{((x * 7 + i * 29) % 16) / 15.0F, ((y * 5 + i * 13) % 16) / 15.0F,
+                            ((x + y + i * 3) % 16) / 15.0F, 0.3F + ((x * y + i) % 8) / 10.0F};
+            });
+            if (i % 2 == 1) {
+                GPU_OLD::RenderTarget2D* copy = Target();
+                TransitionTransparencyProcessor processor(renderer_.get(), 0);
+                processor.SetBlendMode(0);
+                processor.Blend(renderer_.get(), copy, nullptr, picture, 1.0F, 1.0F, {}, {}, {0, 0}, {kSide, kSide});
+                picture = copy;
+            }
+            pictures_[static_cast<size_t>(i)] = picture;
+        }
+    }
+    void ReleaseGPUObjects() override
+    {
+        TransitionProcessor::ReleaseShared();
+        resources_.reset();
+    }
+
+    // The layers blended, inside a chain scope or pass by pass; the targets
+    // the layers drew into in turn (the last layer's first).
+    std::array<GPU_OLD::RenderTarget2D*, 2> Blend(const Layers& layers, bool chained)
+    {
+        const std::array<GPU_OLD::RenderTarget2D*, 2> targets{Target({0.1F, 0.9F, 0.3F, 0.7F}),
+                                                               Target({0.1F, 0.9F, 0.3F, 0.7F})};
+        std::vector<std::unique_ptr<TransitionTransparencyProcessor>> processors;
+        std::vector<PictureFold> folds(static_cast<size_t>(layers.count));
+        if (chained) {
+            TransitionProcessor::BeginBlendChains(renderer_.get());
+        }
+        GPU_OLD::Texture2D* below = below_;
+        for (int i = 0; i < layers.count; ++i) {
+            auto processor = std::make_unique<TransitionTransparencyProcessor>(renderer_.get(), 0);
+            processor->SetBlendMode(layers.mode);
+            PictureFold& fold = folds[static_cast<size_t>(i)];
+            fold.program = layers.fold;
+            fold.values = {0.05F * static_cast<float>(i % 4) - 0.05F, 0.1F * static_cast<float>(i % 3), 0.0F, 0.0F};
+            if (layers.fold != nullptr) {
+                EXPECT_TRUE(TransitionProcessor::CanFold(fold, layers.mode));
+                processor->SetPictureFold(&fold);
+            }
+            GPU_OLD::RenderTarget2D* target = targets[static_cast<size_t>((layers.count - 1 - i) % 2)];
+            const float amount = 0.35F + 0.08F * static_cast<float>(i);
+            processor->Blend(renderer_.get(), target, below, pictures_[static_cast<size_t>(i)], amount, 1.0F, {},
+                             layers.rect, {0, 0}, {kSide, kSide});
+            below = target;
+            processors.push_back(std::move(processor));
+        }
+        if (chained) {
+            TransitionProcessor::EndBlendChains();
+        }
+        return targets;
+    }
+
+    static int Difference(const std::vector<Rgba>& a, const std::vector<Rgba>& b)
+    {
+        int most = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (float d : {a[i].r - b[i].r, a[i].g - b[i].g, a[i].b - b[i].b, a[i].a - b[i].a}) {
+                most = std::max(most, static_cast<int>(std::lround(std::fabs(d) * 255.0F)));
+            }
+        }
+        return most;
+    }
+
+    std::optional<GPUResourceServiceScope> resources_;
+    GPU_OLD::Texture2D* below_ = nullptr;
+    std::array<GPU_OLD::Texture2D*, 9> pictures_{};
+};
+
+TEST_F(TransitionChainTest, LayersBlendedFiveInOnePassGiveThePixelsOfTheirOwnPasses)
+{
+    for (int mode = 0; mode < kBlendModeCount; ++mode) {
+        for (const wchar_t* fold : {static_cast<const wchar_t*>(nullptr), kContrastFold, kInvertFold}) {
+            for (const TextureRect rect : {TextureRect{}, TextureRect{0.25F, 0.125F, 0.5F, 0.75F}}) {
+                SCOPED_TRACE(testing::Message() << "mode " << BlendModeName(mode) << ", fold "
+                                                << (fold != nullptr ? fold : L"none") << ", picture part x "
+                                                << rect.x);
+                const Layers layers{mode, fold, 9, rect};
+                const std::vector<Rgba> own = ReadAll(Blend(layers, false)[0]);
+                const std::vector<Rgba> chained = ReadAll(Blend(layers, true)[0]);
+                EXPECT_EQ(Difference(own, chained), 0);
+                // The layers show: the picture is not what lay below.
+                EXPECT_GT(Difference(own, ReadAll(Blend({mode, fold, 1, rect}, false)[0])), 8);
+            }
+        }
+    }
+}
+
+TEST_F(TransitionChainTest, FiveLayersDrawOnlyTheLastLayersTarget)
+{
+    const Layers layers{0, kContrastFold, 5, {}};
+    const std::array<GPU_OLD::RenderTarget2D*, 2> own = Blend(layers, false);
+    const std::array<GPU_OLD::RenderTarget2D*, 2> chained = Blend(layers, true);
+    EXPECT_EQ(Difference(ReadAll(own[0]), ReadAll(chained[0])), 0);
+    // The other target, which the second and fourth layer drew into pass by
+    // pass, still holds what it was cleared to.
+    EXPECT_EQ(Difference(ReadAll(chained[1]), ReadAll(Target({0.1F, 0.9F, 0.3F, 0.7F}))), 0);
+    EXPECT_GT(Difference(ReadAll(own[1]), ReadAll(chained[1])), 8);
+}
+
+TEST_F(TransitionChainTest, BlendsPutOffAreDrawnBeforeAnotherPassReadsThem)
+{
+    const Layers layers{2, nullptr, 3, {}};
+    const std::vector<Rgba> own = ReadAll(Blend(layers, false)[0]);
+    // Three layers, no chain yet: reading the last target begins a pass,
+    // which draws what was put off first.
+    TransitionProcessor::BeginBlendChains(renderer_.get());
+    const std::array<GPU_OLD::RenderTarget2D*, 2> targets{Target(), Target()};
+    GPU_OLD::Texture2D* below = below_;
+    std::vector<std::unique_ptr<TransitionTransparencyProcessor>> processors;
+    for (int i = 0; i < 3; ++i) {
+        processors.push_back(std::make_unique<TransitionTransparencyProcessor>(renderer_.get(), 0));
+        processors.back()->SetBlendMode(2);
+        GPU_OLD::RenderTarget2D* target = targets[static_cast<size_t>((2 - i) % 2)];
+        processors.back()->Blend(renderer_.get(), target, below, pictures_[static_cast<size_t>(i)],
+                                 0.35F + 0.08F * static_cast<float>(i), 1.0F, {}, {}, {0, 0}, {kSide, kSide});
+        below = target;
+    }
+    const std::vector<Rgba> read = ReadAll(targets[0]);
+    TransitionProcessor::EndBlendChains();
+    EXPECT_EQ(Difference(own, read), 0);
 }
 
 struct FixedCase {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -133,6 +134,72 @@ TEST_F(RendererFrameTest, PassOrderErrorsAnswerMinus60AndChangeNothing)
     EXPECT_EQ(renderer_->EndRender(), Result::kPassState);
     EXPECT_EQ(renderer_->Present(), 0);
     renderer_->EndFrame();
+}
+
+// A pass put off: it draws the quad into its target when the renderer asks.
+class QuadPutOff final : public PendingPass {
+public:
+    QuadPutOff(RenderTarget2D* target, Quad* quad)
+        : target_(target)
+        , quad_(quad)
+    {
+    }
+    void DrawPending(Renderer& renderer) override
+    {
+        ++drawn;
+        ASSERT_EQ(renderer.BeginRenderToTexture(target_), 0);
+        renderer.SetViewport({0, 0}, {target_->GetWidth(), target_->GetHeight()});
+        renderer.Draw(quad_);
+        renderer.EndRender();
+    }
+    int drawn = 0;
+
+private:
+    RenderTarget2D* target_;
+    Quad* quad_;
+};
+
+TEST_F(RendererFrameTest, APassPutOffIsDrawnOnceBeforeAnythingCouldReadItsTarget)
+{
+    auto target = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "target");
+    auto other = RenderTarget2D::Create(renderer_.get(), {kWidth, kHeight}, TEXTURE_BGRA8, "other");
+    struct Trigger {
+        const char* what;
+        std::function<void()> step;
+    };
+    const Trigger triggers[] = {
+        {"a pass into another target", [&] {
+             renderer_->BeginRenderToTexture(other.get());
+             renderer_->EndRender();
+         }},
+        {"a pass on the surface", [&] {
+             renderer_->BeginRender(-1);
+             renderer_->EndRender();
+         }},
+        {"a draw outside passes", [&] { renderer_->Draw(quad_.get()); }},
+        {"a present", [&] { renderer_->Present(); }},
+        {"the frame's end", [&] {
+             renderer_->EndFrame();
+             renderer_->BeginFrame();
+         }},
+    };
+    for (const Trigger& trigger : triggers) {
+        SCOPED_TRACE(trigger.what);
+        renderer_->BeginFrame();
+        ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+        renderer_->Clear({0.0F, 0.0F, 0.0F, 0.0F});
+        renderer_->EndRender();
+        QuadPutOff putOff(target.get(), quad_.get());
+        renderer_->SetPendingPass(&putOff);
+        trigger.step();
+        EXPECT_EQ(putOff.drawn, 1);
+        // Drawn once: what follows draws nothing more.
+        ASSERT_EQ(renderer_->BeginRenderToTexture(target.get()), 0);
+        EXPECT_EQ(putOff.drawn, 1);
+        GPUTest::ExpectUpright(GPUTest::ReadPixels(kWidth, kHeight), *bitmap_);
+        renderer_->EndRender();
+        renderer_->EndFrame();
+    }
 }
 
 TEST_F(RendererFrameTest, EveryPassStartsFromTheResetRenderStates)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -273,6 +274,56 @@ TEST_P(XevMixingTest, TheMasterContrastReplacesThePictureOfEveryActiveRenderLaye
     // Nothing drawn this frame: the render layer stays cleared.
     LayerAt(0).SetTransparency(0.0F);
     EXPECT_EQ(RunFrame(), (Colour{0, 0, 0, 0}));
+}
+
+// What a layer of one colour over one below gives, each channel stored at 8
+// bits as its own pass stores it: the mode's colour over the one below,
+// weighted by the transparency.
+Colour Over(const Colour& below, const Colour& layer, bool multiply, float transparency)
+{
+    const auto channel = [&](int a, int b) {
+        const double m = multiply ? a * b / 255.0 : b;
+        return static_cast<uint8_t>(std::nearbyint(a * (1.0 - transparency) + m * transparency));
+    };
+    return {channel(below.b, layer.b), channel(below.g, layer.g), channel(below.r, layer.r), 255};
+}
+
+TEST_P(XevMixingTest, ManyLayersOfOneModeShowEachLayerInItsTurn)
+{
+    // Nine layers and more blend several to a pass where the GPU can: every
+    // layer still shows once, in its order, with its own transparency, also
+    // past a layer that shows nothing.
+    const int slots[] = {kBelow, kAbove, kBlue, kRed};
+    // Their colours, blue, green and red.
+    const std::array<Colour, 4> colours{Colour{50, 100, 200, 255}, Colour{25, 150, 100, 255}, Colour{255, 0, 0, 255},
+                                        Colour{0, 0, 255, 255}};
+    constexpr int kLayers = 15;
+    for (const bool multiply : {false, true}) {
+        for (const int hidden : {-1, 5}) {
+            SCOPED_TRACE(testing::Message() << (multiply ? "multiply" : "over") << ", hidden layer " << hidden);
+            Build(kLayers);
+            Colour expected{0, 0, 0, 0};
+            for (int i = 0; i < kLayers; ++i) {
+                Layer& layer = LayerAt(i);
+                EngineTest::Show(layer, slots[i % 4]);
+                if (multiply && i > 0) {
+                    layer.SetCopyMode(2);
+                }
+                const float transparency = i == hidden ? 0.0F : 0.12F + 0.02F * static_cast<float>(i);
+                layer.SetTransparency(transparency);
+                const Colour& colour = colours[static_cast<size_t>(i % 4)];
+                // The first over nothing: transparent black.
+                if (i != hidden) {
+                    expected = Over(expected, colour, multiply && i > 0, transparency);
+                }
+            }
+            const Colour got = RunFrame();
+            // A step a layer apart at most without blend programs, whose
+            // fixed-function blends round twice.
+            EXPECT_TRUE(Near(got, expected, level_ >= 2 ? 1 : kLayers)) << got << " instead of " << expected;
+            DropGraph();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(GpuLevels, XevMixingTest, testing::Values(uint8_t{0}, uint8_t{2}),

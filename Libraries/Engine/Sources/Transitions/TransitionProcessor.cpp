@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "Effects/PictureFold.h"
 #include "GPU/GPUEnginePreferencesService.h"
@@ -37,6 +38,26 @@ struct BlendParameters {
     CGparameter fixB = nullptr;
 };
 
+// Layers whose blends follow one another into the same targets are drawn
+// this many in one pass: units 1 to 5 over unit 0. A mapping holds seven
+// units at most, and a chain is of an odd length: over two targets taking
+// turns an even one would end in what it reads below.
+constexpr int kChainLength = 5;
+
+// A blend program of kChainLength layers of one mode (and fold), made at its
+// first use: each layer's result is stored at the 8 bits of the target its
+// own pass would have drawn into, and blended under the next.
+struct ChainProgram {
+    std::unique_ptr<PixelShaderCG> shader;
+    std::unique_ptr<ShaderProgramCG> program;
+    CGparameter fixA = nullptr;
+    CGparameter factors[kChainLength] = {};
+    CGparameter fixB[kChainLength] = {};
+    CGparameter folds[kChainLength] = {};
+    // Tried and not made: not tried again this run.
+    bool failed = false;
+};
+
 // The blend programs with one fold applied to B, each made at its first use.
 struct FoldPrograms {
     // The fold's program name, by address; null: a free slot.
@@ -48,8 +69,42 @@ struct FoldPrograms {
     CGparameter values[kBlendModeCount] = {};
     // Tried and not made: not tried again this run.
     bool failed[kBlendModeCount] = {};
+    ChainProgram chains[kBlendModeCount];
 };
 constexpr size_t kFoldSlots = 4;
+
+// One layer's blend: what it draws into, from what, with which values.
+struct BlendPass {
+    RenderTarget2D* target = nullptr;
+    Texture2D* textureA = nullptr;
+    Texture2D* textureB = nullptr;
+    TextureRect rectA;
+    TextureRect rectB;
+    float factorA = 0.0F;
+    float factorB = 0.0F;
+    Int2 origin{0, 0};
+    Int2 size{0, 0};
+    ShaderProgram* program = nullptr;
+    const BlendParameters* parameters = nullptr;
+    CGparameter foldParameter = nullptr;
+    std::array<float, 4> foldValues{};
+};
+
+// The blends put off while a chain may still form: a chain is drawn once
+// kChainLength of them follow one another, else each as it was asked.
+class BlendChain final : public PendingPass {
+public:
+    void DrawPending(Renderer& renderer) override;
+    // Draws the blends put off, each alone, and forgets them.
+    void DrawEach(Renderer& renderer);
+
+    bool on = false;
+    Renderer* renderer = nullptr;
+    int count = 0;
+    int mode = -1;
+    ChainProgram* program = nullptr;
+    std::array<BlendPass, kChainLength> passes;
+};
 
 // What every transition processor draws with, made once per engine run.
 struct SharedResources {
@@ -66,6 +121,10 @@ struct SharedResources {
     std::wstring sources[kBlendModeCount];
     Renderer* renderer = nullptr;
     FoldPrograms folds[kFoldSlots];
+    // The chains: one surface of the chain's units, and the programs without a fold.
+    std::unique_ptr<GPUSurface> chainSurface;
+    ChainProgram chains[kBlendModeCount];
+    BlendChain chain;
 };
 
 SharedResources& Shared()
@@ -144,6 +203,237 @@ Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect, bool coordina
     return {width * rect.x, height * top, rect.width, step};
 }
 
+// One blend pass through the 2-unit surface.
+void DrawPass(Renderer* renderer, GPUSurface* surface, const BlendPass& pass)
+{
+    if (renderer->BeginRenderToTexture(pass.target) != Result::kOK) {
+        return;
+    }
+    GuardedCall("TransitionProcessor", [&] {
+        renderer->SetViewport(pass.origin, pass.size);
+        renderer->SetRenderState(STATE_DEPTH_TEST, false);
+        renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
+        surface->SetTexture(0, pass.textureA);
+        surface->SetTexture(1, pass.textureB);
+        // Every value every pass: the program's last ones are another layer's.
+        const BlendParameters* values = pass.parameters;
+        cgGLSetParameter1f(values->factorA, pass.factorA);
+        cgGLSetParameter1f(values->factorB, pass.factorB);
+        const bool coordinateFlipped = pass.textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
+        const Float4 fixA = TexcoFix(pass.textureA, pass.rectA, coordinateFlipped);
+        cgGLSetParameter4f(values->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
+        const Float4 fixB = TexcoFix(pass.textureB, pass.rectB, coordinateFlipped);
+        cgGLSetParameter4f(values->fixB, fixB.x, fixB.y, fixB.z, fixB.w);
+        if (pass.foldParameter != nullptr) {
+            const std::array<float, 4>& v = pass.foldValues;
+            cgGLSetParameter4f(pass.foldParameter, v[0], v[1], v[2], v[3]);
+        }
+        renderer->SetShaderProgram(pass.program);
+        renderer->Draw(surface);
+    });
+    renderer->EndRender();
+}
+
+// The text of a chain program from a mode program and a fold (empty: none),
+// or empty when either is not of the form the chain takes apart: the mode's
+// main reads a and b in its first two lines and blends them in the rest; the
+// fold declares its values and LayerPicture(c).
+std::wstring ChainText(const std::wstring& mode, const std::wstring& fold)
+{
+    const size_t main = mode.find(L"float4 main(");
+    const size_t open = main == std::wstring::npos ? main : mode.find(L"\n{", main);
+    const size_t close = mode.rfind(L'}');
+    if (open == std::wstring::npos || close == std::wstring::npos || close < open) {
+        return {};
+    }
+    std::wstring body;
+    int reads = 0;
+    for (size_t at = open + 2; at < close;) {
+        size_t end = mode.find(L'\n', at);
+        if (end == std::wstring::npos || end > close) {
+            end = close;
+        }
+        const std::wstring line = mode.substr(at, end - at);
+        if (line.find(L"float4 a = TEX_0_2D_POT(") != std::wstring::npos ||
+            line.find(L"float4 b = TEX_1_2D_POT(") != std::wstring::npos) {
+            ++reads;
+        } else {
+            body += line + L"\n";
+        }
+        at = end + 1;
+    }
+    if (reads != 2) {
+        return {};
+    }
+    std::wstring text = mode.substr(0, main);
+    if (!fold.empty()) {
+        // The fold's values become LayerPicture's, each layer its own; its
+        // redefinitions of unit 1 are the single blend's.
+        const std::wstring declaration = L"uniform float4 fold_values;";
+        const std::wstring function = L"float4 LayerPicture(float4 c)";
+        std::wstring folded = fold;
+        const size_t declared = folded.find(declaration);
+        const size_t defined = folded.find(function);
+        if (declared == std::wstring::npos || defined == std::wstring::npos) {
+            return {};
+        }
+        folded.replace(defined, function.size(), L"float4 LayerPicture(float4 c, float4 fold_values)");
+        folded.erase(declared, declaration.size());
+        for (size_t at = 0; at < folded.size();) {
+            size_t end = folded.find(L'\n', at);
+            if (end == std::wstring::npos) {
+                end = folded.size();
+            }
+            if (folded.compare(at, 1, L"#") != 0) {
+                text += folded.substr(at, end - at) + L"\n";
+            }
+            at = end + 1;
+        }
+    }
+    text += L"float4 Stage(float4 a, float4 b, float factor_A, float factor_B)\n{\n" + body + L"}\n\n";
+    // As an 8-bit target stores a result and a lookup reads it back: the
+    // nearest of 256 steps, ties to the even one, times 1 / 255.
+    text += L"float4 Stored(float4 c)\n{\n    float4 x = c * 255;\n    float4 r = floor(x + 0.5);\n"
+            L"    float4 odd = r - 2 * floor(r * 0.5);\n    return (r - (r - x == 0.5 ? odd : 0)) * (1.0 / 255);\n}\n\n";
+    text += L"float4 main(float2 texel : TEXCOORD0,\n            SAMPLER_0_2D_POT,\n";
+    std::wstring steps = L"    float4 c = TEX_0_2D_POT(texcoAFix.xy / MAX_TEX_COORDS_0 + texel * texcoAFix.zw);\n";
+    for (int layer = 1; layer <= kChainLength; ++layer) {
+        const std::wstring n = std::to_wstring(layer);
+        std::wstring picture;
+        if (fold.empty()) {
+            text += L"            SAMPLER_" + n + L"_2D_POT,\n            uniform float4 texcoBFix_" + n + L",\n";
+            picture = L"TEX_" + n + L"_2D_POT(texcoBFix_" + n + L".xy / MAX_TEX_COORDS_" + n + L" + texel * texcoBFix_" +
+                      n + L".zw)";
+        } else {
+            text += L"            uniform float2 MAX_TEX_COORDS_" + n + L", uniform sampler2D texture_" + n +
+                    L", float2 fold_texel_" + n + L" : TEXCOORD" + n + L",\n            uniform float4 fold_values_" +
+                    n + L",\n";
+            picture = L"LayerPicture(tex2D(texture_" + n + L", fold_texel_" + n + L"), fold_values_" + n + L")";
+        }
+        text += L"            uniform float4 stage_" + n + L",\n";
+        const std::wstring blend = L"Stage(c, " + picture + L", stage_" + n + L".x, stage_" + n + L".y)";
+        steps += layer < kChainLength ? L"    c = Stored(" + blend + L");\n" : L"    return " + blend + L";\n";
+    }
+    text += L"            uniform float4 texcoAFix) : COLOR\n{\n" + steps + L"}\n";
+    return text;
+}
+
+// The chain program of a mode and fold slot (null: none), made at its first
+// ask; null when it cannot be made.
+ChainProgram* FindChainProgram(int mode, FoldPrograms* slot)
+{
+    SharedResources& shared = Shared();
+    ChainProgram& chain = slot != nullptr ? slot->chains[mode] : shared.chains[mode];
+    if (chain.program != nullptr || chain.failed) {
+        return chain.program != nullptr ? &chain : nullptr;
+    }
+    chain.failed = true;
+    if (shared.chainSurface == nullptr) {
+        shared.chainSurface = std::make_unique<GPUSurface>(
+            shared.renderer, kChainLength + 1, VertexFormat::Make(false, false, {2, 2, 2, 2, 2, 2}));
+    }
+    if (!shared.chainSurface->IsValid()) {
+        return nullptr;
+    }
+    const std::wstring text = ChainText(shared.sources[mode], slot != nullptr ? slot->text : std::wstring());
+    if (text.empty() || !MakeBlendProgram(shared.renderer, text, chain.shader, chain.program)) {
+        return nullptr;
+    }
+    CGprogram stage = chain.program->GetPixelProgram();
+    chain.fixA = cgGetNamedParameter(stage, "texcoAFix");
+    for (int layer = 0; layer < kChainLength; ++layer) {
+        const std::string n = std::to_string(layer + 1);
+        chain.factors[layer] = cgGetNamedParameter(stage, ("stage_" + n).c_str());
+        chain.fixB[layer] = cgGetNamedParameter(stage, ("texcoBFix_" + n).c_str());
+        chain.folds[layer] = cgGetNamedParameter(stage, ("fold_values_" + n).c_str());
+    }
+    chain.failed = false;
+    return &chain;
+}
+
+// Whether a blend can be one layer of a chain: it draws over the whole of a
+// target of the same size as what it reads below, pixel for pixel.
+bool Chainable(const BlendPass& pass)
+{
+    const Int2 size{pass.target->GetWidth(), pass.target->GetHeight()};
+    const TextureRect whole{};
+    return pass.origin.x == 0 && pass.origin.y == 0 && pass.size.x == size.x && pass.size.y == size.y &&
+           pass.rectA.x == whole.x && pass.rectA.y == whole.y && pass.rectA.width == whole.width &&
+           pass.rectA.height == whole.height && pass.target != pass.textureA && pass.target != pass.textureB;
+}
+
+// Whether a chainable blend follows the chain's last: it reads below what
+// that one drew, draws into a target of that size and reads neither what the
+// chain reads below nor a target of the chain as its picture.
+bool Continues(const BlendChain& chain, const BlendPass& pass, int mode, const ChainProgram* program)
+{
+    const BlendPass& last = chain.passes[static_cast<size_t>(chain.count - 1)];
+    if (mode != chain.mode || program != chain.program || pass.textureA != last.target ||
+        pass.target->GetWidth() != last.target->GetWidth() || pass.target->GetHeight() != last.target->GetHeight() ||
+        pass.textureB == chain.passes[0].textureA) {
+        return false;
+    }
+    for (int i = 0; i < chain.count; ++i) {
+        if (pass.textureB == chain.passes[static_cast<size_t>(i)].target) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The chain's layers in one pass, from what the first reads below into
+// what the last draws into.
+void DrawChained(Renderer* renderer, const BlendChain& chain)
+{
+    SharedResources& shared = Shared();
+    GPUSurface* surface = shared.chainSurface.get();
+    const ChainProgram* program = chain.program;
+    const BlendPass& first = chain.passes[0];
+    const BlendPass& last = chain.passes[kChainLength - 1];
+    if (surface == nullptr || renderer->BeginRenderToTexture(last.target) != Result::kOK) {
+        return;
+    }
+    GuardedCall("TransitionProcessor", [&] {
+        renderer->SetViewport(first.origin, first.size);
+        renderer->SetRenderState(STATE_DEPTH_TEST, false);
+        renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
+        surface->SetTexture(0, first.textureA);
+        // Every picture is placed by the first unit's coordinate.
+        const bool coordinateFlipped = first.textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
+        const Float4 fixA = TexcoFix(first.textureA, first.rectA, coordinateFlipped);
+        cgGLSetParameter4f(program->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
+        for (int layer = 0; layer < kChainLength; ++layer) {
+            const BlendPass& pass = chain.passes[static_cast<size_t>(layer)];
+            surface->SetTexture(layer + 1, pass.textureB);
+            cgGLSetParameter4f(program->factors[layer], pass.factorA, pass.factorB, 0.0F, 0.0F);
+            const Float4 fixB = TexcoFix(pass.textureB, pass.rectB, coordinateFlipped);
+            cgGLSetParameter4f(program->fixB[layer], fixB.x, fixB.y, fixB.z, fixB.w);
+            const std::array<float, 4>& v = pass.foldValues;
+            cgGLSetParameter4f(program->folds[layer], v[0], v[1], v[2], v[3]);
+        }
+        renderer->SetShaderProgram(program->program.get());
+        renderer->Draw(surface);
+    });
+    renderer->EndRender();
+}
+
+void BlendChain::DrawPending(Renderer& target)
+{
+    DrawEach(target);
+}
+
+void BlendChain::DrawEach(Renderer& target)
+{
+    // Forgotten first: each pass begins through the renderer, which would
+    // draw the chain again.
+    target.SetPendingPass(nullptr);
+    const int drawn = std::exchange(count, 0);
+    GPUSurface* surface = Shared().surface.get();
+    for (int i = 0; i < drawn && surface != nullptr; ++i) {
+        DrawPass(&target, surface, passes[static_cast<size_t>(i)]);
+    }
+}
+
 } // namespace
 
 const wchar_t* BlendModeName(int mode)
@@ -216,12 +506,25 @@ void TransitionProcessor::ReleaseShared()
 {
     SharedResources& shared = Shared();
     // Each program before the shader it was made from.
+    if (shared.chain.renderer != nullptr && shared.chain.count > 0) {
+        shared.chain.renderer->SetPendingPass(nullptr);
+    }
+    shared.chain.on = false;
+    shared.chain.count = 0;
+    shared.chain.renderer = nullptr;
+    shared.chain.program = nullptr;
     for (FoldPrograms& slot : shared.folds) {
         for (int mode = 0; mode < kBlendModeCount; ++mode) {
             slot.programs[mode].reset();
+            slot.chains[mode].program.reset();
         }
         slot = FoldPrograms{};
     }
+    for (ChainProgram& chain : shared.chains) {
+        chain.program.reset();
+        chain = ChainProgram{};
+    }
+    shared.chainSurface.reset();
     for (int mode = 0; mode < kBlendModeCount; ++mode) {
         shared.programs[mode].reset();
         shared.shaders[mode].reset();
@@ -296,48 +599,74 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
 {
     SharedResources& shared = Shared();
     GPUSurface* surface = shared.surface.get();
-    if (surface == nullptr || shader_ == nullptr || program_ == nullptr || shaderMode_ < 0) {
+    if (surface == nullptr || shader_ == nullptr || program_ == nullptr || shaderMode_ < 0 || target == nullptr) {
         return;
     }
-    const BlendParameters* values = &shared.parameters[shaderMode_];
-    ShaderProgram* program = program_;
-    CGparameter foldValues = nullptr;
+    BlendPass pass{target, textureA, textureB, rectA, rectB, factorA, factorB, origin, size,
+                   program_, &shared.parameters[shaderMode_]};
+    FoldPrograms* foldSlot = nullptr;
     // The fold's slot was made by CanFold; one without its program blends plainly.
     if (fold_ != nullptr) {
         for (FoldPrograms& slot : shared.folds) {
             if (slot.name == fold_->program && slot.programs[shaderMode_] != nullptr) {
-                values = &slot.parameters[shaderMode_];
-                program = slot.programs[shaderMode_].get();
-                foldValues = slot.values[shaderMode_];
+                pass.parameters = &slot.parameters[shaderMode_];
+                pass.program = slot.programs[shaderMode_].get();
+                pass.foldParameter = slot.values[shaderMode_];
+                pass.foldValues = fold_->values;
+                foldSlot = &slot;
                 break;
             }
         }
     }
-    if (renderer->BeginRenderToTexture(target) != Result::kOK) {
+    BlendChain& chain = shared.chain;
+    if (!chain.on || chain.renderer != renderer) {
+        DrawPass(renderer, surface, pass);
         return;
     }
-    GuardedCall("TransitionProcessor", [&] {
-        renderer->SetViewport(origin, size);
-        renderer->SetRenderState(STATE_DEPTH_TEST, false);
-        renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
-        surface->SetTexture(0, textureA);
-        surface->SetTexture(1, textureB);
-        // Every value every pass: the program's last ones are another layer's.
-        cgGLSetParameter1f(values->factorA, factorA);
-        cgGLSetParameter1f(values->factorB, factorB);
-        const bool coordinateFlipped = textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
-        const Float4 fixA = TexcoFix(textureA, rectA, coordinateFlipped);
-        cgGLSetParameter4f(values->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
-        const Float4 fixB = TexcoFix(textureB, rectB, coordinateFlipped);
-        cgGLSetParameter4f(values->fixB, fixB.x, fixB.y, fixB.z, fixB.w);
-        if (foldValues != nullptr) {
-            const std::array<float, 4>& v = fold_->values;
-            cgGLSetParameter4f(foldValues, v[0], v[1], v[2], v[3]);
-        }
-        renderer->SetShaderProgram(program);
-        renderer->Draw(surface);
-    });
-    renderer->EndRender();
+    ChainProgram* program = Chainable(pass) ? FindChainProgram(shaderMode_, foldSlot) : nullptr;
+    if (chain.count > 0 && (program == nullptr || !Continues(chain, pass, shaderMode_, program))) {
+        chain.DrawEach(*renderer);
+    }
+    if (program == nullptr) {
+        DrawPass(renderer, surface, pass);
+        return;
+    }
+    if (chain.count == 0) {
+        chain.mode = shaderMode_;
+        chain.program = program;
+        renderer->SetPendingPass(&chain);
+    }
+    chain.passes[static_cast<size_t>(chain.count++)] = pass;
+    if (chain.count < kChainLength) {
+        return;
+    }
+    // A chain that would end in what it reads below (two targets taking
+    // turns an even number of times) is drawn pass by pass.
+    if (chain.passes[kChainLength - 1].target == chain.passes[0].textureA) {
+        chain.DrawEach(*renderer);
+        return;
+    }
+    renderer->SetPendingPass(nullptr);
+    chain.count = 0;
+    DrawChained(renderer, chain);
+}
+
+void TransitionProcessor::BeginBlendChains(Renderer* renderer)
+{
+    BlendChain& chain = Shared().chain;
+    chain.on = renderer != nullptr && UsesShaders();
+    chain.renderer = renderer;
+    chain.count = 0;
+}
+
+void TransitionProcessor::EndBlendChains()
+{
+    BlendChain& chain = Shared().chain;
+    if (chain.count > 0 && chain.renderer != nullptr) {
+        chain.DrawEach(*chain.renderer);
+    }
+    chain.on = false;
+    chain.renderer = nullptr;
 }
 
 void TransitionProcessor::BlendFixedFunction(Renderer* renderer, RenderTarget2D* target, Texture2D* textureA,

@@ -53,6 +53,14 @@ public:
     const GPU_OLD::BlendMode& GetBlendDescription() const noexcept { return blend_; }
     GPU_OLD::PixelShader* GetCurrentShader() const noexcept { return shader_; }
 
+    // Between these two, on the renderer given, the blends of layers that
+    // follow one another into the same targets are put off and drawn five
+    // in one pass, each layer's result as its own pass would have stored it;
+    // the renderer draws what is put off before anything else can read it,
+    // and the end draws the rest. Level 2 and up.
+    static void BeginBlendChains(GPU_OLD::Renderer* renderer);
+    static void EndBlendChains();
+
     // Made at each engine start, released at its stop. Throws when a blend
     // program cannot be made. True.
     static bool InitializeShared(GPU_OLD::Renderer* renderer);

@@ -1,5 +1,7 @@
 #include "Renderer/Renderer.h"
 
+#include <utility>
+
 #include "Renderer/GraphicalObject.h"
 #include "Renderer/Mapping.h"
 #include "Renderer/Mesh.h"
@@ -45,8 +47,17 @@ GPUResultCode Renderer::BeginFrame()
     return result;
 }
 
+void Renderer::DrawPendingPass()
+{
+    // Taken first: the pass draws through the renderer's own passes.
+    if (PendingPass* pass = std::exchange(pending_, nullptr)) {
+        pass->DrawPending(*this);
+    }
+}
+
 GPUResultCode Renderer::EndFrame()
 {
+    DrawPendingPass();
     UnlockCurrent();
     inFrame_ = false;
     ++frameCount_;
@@ -55,6 +66,7 @@ GPUResultCode Renderer::EndFrame()
 
 GPUResultCode Renderer::BeginRender(int32_t output)
 {
+    DrawPendingPass();
     if (rendering_ || target_ != nullptr) {
         return Result::kPassState;
     }
@@ -76,6 +88,7 @@ GPUResultCode Renderer::BeginRenderToTexture(Texture2D* texture)
     if (texture->GetRenderer() != this) {
         return Result::kOtherRenderer;
     }
+    DrawPendingPass();
     const GPUResultCode result = SetRenderTarget(texture, texture->GetImplementation());
     target_ = texture;
     rendering_ = true;
@@ -105,6 +118,7 @@ GPUResultCode Renderer::Present()
     if (rendering_) {
         return Result::kPassState;
     }
+    DrawPendingPass();
     return PresentImpl();
 }
 
@@ -177,6 +191,9 @@ GPUResultCode Renderer::Draw(GraphicalObject* object)
     if (object == nullptr || !object->IsValid()) {
         return Result::kOK;
     }
+    if (!rendering_) {
+        DrawPendingPass();
+    }
     return object->Draw();
 }
 
@@ -184,6 +201,9 @@ GPUResultCode Renderer::Render(GraphicalObject* object)
 {
     if (object == nullptr || !object->IsValid()) {
         return Result::kOK;
+    }
+    if (!rendering_) {
+        DrawPendingPass();
     }
     return object->RenderSecond();
 }

@@ -16,12 +16,21 @@ class GraphicalObject;
 class Mapping;
 class MappingImpl;
 class Mesh;
+class Renderer;
 class ShaderProgram;
 class Texture;
 class Texture2D;
 class TextureImpl;
 class TransformationMatrix;
 struct VertexFormat;
+
+// A pass put off by whoever draws it, to be joined with the passes after it.
+class PendingPass {
+public:
+    virtual ~PendingPass() = default;
+    // Draws what was put off, through the renderer's own passes.
+    virtual void DrawPending(Renderer& renderer) = 0;
+};
 
 // One drawing context: runs frames and render passes into its own surface or
 // into render targets, binds mappings, programs and meshes, and presents.
@@ -43,6 +52,12 @@ public:
     GPUResultCode BeginRenderToTexture(Texture2D* texture);
     GPUResultCode EndRender();
     GPUResultCode Present();
+
+    // The pass put off (null: none) is drawn before the next pass begins,
+    // before a draw outside passes, before a present and at the frame's end:
+    // nothing reads its target before it is drawn.
+    void SetPendingPass(PendingPass* pass) noexcept { pending_ = pass; }
+    void DrawPendingPass();
 
     GPUResultCode SetMapping(Mapping* mapping);
     GPUResultCode UnbindMapping();
@@ -143,6 +158,7 @@ protected:
     int32_t apiKind_ = 3;
 
 private:
+    PendingPass* pending_ = nullptr;
     std::shared_ptr<const void> lifetime_ = std::make_shared<int>(0);
 };
 

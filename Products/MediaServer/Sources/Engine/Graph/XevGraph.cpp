@@ -25,6 +25,7 @@
 #include "Service/GPULevelService.h"
 #include "Tracing/ZelTraceScope.h"
 #include "Tracing/ZelTracingManager.h"
+#include "Transitions/TransitionProcessor.h"
 
 XevGraph::XevGraph()
 {
@@ -120,6 +121,14 @@ void XevGraph::PreProcess()
     // blends switched both. The pictures are the same.
     const auto at = [this](size_t i) { return layers_[i]; };
     RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.DrawOwnPicture(); });
+    // The blends of layers that follow one another go in chains, whatever
+    // way the step ends.
+    struct Chains {
+        explicit Chains(GPU_OLD::Renderer* renderer) { TransitionProcessor::BeginBlendChains(renderer); }
+        ~Chains() { TransitionProcessor::EndBlendChains(); }
+        Chains(const Chains&) = delete;
+        Chains& operator=(const Chains&) = delete;
+    } chains(context_.renderer);
     // Loaded ahead again: between a layer's two passes run all the others'.
     RunPrefetched(layerCount_, at, [](XevLayerElement& layer) { layer.Process(); });
 }
