@@ -203,23 +203,38 @@ Float4 TexcoFix(const Texture2D* texture, const TextureRect& rect, bool coordina
     return {width * rect.x, height * top, rect.width, step};
 }
 
-// One blend pass through the 2-unit surface.
-void DrawPass(Renderer* renderer, GPUSurface* surface, const BlendPass& pass)
+// A pass of a blend program over the whole viewport into target, with unit 0
+// what lies below; setValues binds the other units and sets the program's
+// values.
+template <typename SetValues>
+void DrawBlendProgram(Renderer* renderer, GPUSurface* surface, RenderTarget2D* target, const BlendPass& first,
+                      ShaderProgram* program, SetValues&& setValues)
 {
-    if (renderer->BeginRenderToTexture(pass.target) != Result::kOK) {
+    if (renderer->BeginRenderToTexture(target) != Result::kOK) {
         return;
     }
     GuardedCall("TransitionProcessor", [&] {
-        renderer->SetViewport(pass.origin, pass.size);
+        renderer->SetViewport(first.origin, first.size);
         renderer->SetRenderState(STATE_DEPTH_TEST, false);
         renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
-        surface->SetTexture(0, pass.textureA);
+        surface->SetTexture(0, first.textureA);
+        // Every picture is placed by the first unit's coordinate.
+        setValues(first.textureA->HasFlag(TEXTURE_FLIP_VERTICAL));
+        renderer->SetShaderProgram(program);
+        renderer->Draw(surface);
+    });
+    renderer->EndRender();
+}
+
+// One blend pass through the 2-unit surface.
+void DrawPass(Renderer* renderer, GPUSurface* surface, const BlendPass& pass)
+{
+    DrawBlendProgram(renderer, surface, pass.target, pass, pass.program, [&](bool coordinateFlipped) {
         surface->SetTexture(1, pass.textureB);
         // Every value every pass: the program's last ones are another layer's.
         const BlendParameters* values = pass.parameters;
         cgGLSetParameter1f(values->factorA, pass.factorA);
         cgGLSetParameter1f(values->factorB, pass.factorB);
-        const bool coordinateFlipped = pass.textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
         const Float4 fixA = TexcoFix(pass.textureA, pass.rectA, coordinateFlipped);
         cgGLSetParameter4f(values->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
         const Float4 fixB = TexcoFix(pass.textureB, pass.rectB, coordinateFlipped);
@@ -228,10 +243,7 @@ void DrawPass(Renderer* renderer, GPUSurface* surface, const BlendPass& pass)
             const std::array<float, 4>& v = pass.foldValues;
             cgGLSetParameter4f(pass.foldParameter, v[0], v[1], v[2], v[3]);
         }
-        renderer->SetShaderProgram(pass.program);
-        renderer->Draw(surface);
     });
-    renderer->EndRender();
 }
 
 // The text of a chain program from a mode program and a fold (empty: none),
@@ -385,21 +397,13 @@ bool Continues(const BlendChain& chain, const BlendPass& pass, int mode, const C
 // what the last draws into.
 void DrawChained(Renderer* renderer, const BlendChain& chain)
 {
-    SharedResources& shared = Shared();
-    GPUSurface* surface = shared.chainSurface.get();
+    GPUSurface* surface = Shared().chainSurface.get();
     const ChainProgram* program = chain.program;
     const BlendPass& first = chain.passes[0];
-    const BlendPass& last = chain.passes[kChainLength - 1];
-    if (surface == nullptr || renderer->BeginRenderToTexture(last.target) != Result::kOK) {
+    if (surface == nullptr) {
         return;
     }
-    GuardedCall("TransitionProcessor", [&] {
-        renderer->SetViewport(first.origin, first.size);
-        renderer->SetRenderState(STATE_DEPTH_TEST, false);
-        renderer->SetBlendMode({BLEND_ADD, BLEND_ONE, BLEND_ZERO});
-        surface->SetTexture(0, first.textureA);
-        // Every picture is placed by the first unit's coordinate.
-        const bool coordinateFlipped = first.textureA->HasFlag(TEXTURE_FLIP_VERTICAL);
+    const auto setValues = [&](bool coordinateFlipped) {
         const Float4 fixA = TexcoFix(first.textureA, first.rectA, coordinateFlipped);
         cgGLSetParameter4f(program->fixA, fixA.x, fixA.y, fixA.z, fixA.w);
         for (int layer = 0; layer < kChainLength; ++layer) {
@@ -411,10 +415,9 @@ void DrawChained(Renderer* renderer, const BlendChain& chain)
             const std::array<float, 4>& v = pass.foldValues;
             cgGLSetParameter4f(program->folds[layer], v[0], v[1], v[2], v[3]);
         }
-        renderer->SetShaderProgram(program->program.get());
-        renderer->Draw(surface);
-    });
-    renderer->EndRender();
+    };
+    DrawBlendProgram(renderer, surface, chain.passes[kChainLength - 1].target, first, program->program.get(),
+                     setValues);
 }
 
 void BlendChain::DrawPending(Renderer& target)
