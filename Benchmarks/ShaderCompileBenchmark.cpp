@@ -18,16 +18,24 @@ namespace {
 
 void BM_CompileSystemShaders(benchmark::State& state)
 {
+    const auto read = [](const std::filesystem::path& path) {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return Utf8ToWide(text.str());
+    };
+    const std::filesystem::path folder(ZEL_SYSTEM_SHADERS_DIR);
+    const std::wstring plainBlend = read(folder / "blender_none.psh");
     std::vector<std::wstring> sources;
-    for (const auto& entry : std::filesystem::directory_iterator(ZEL_SYSTEM_SHADERS_DIR)) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         // The folder also holds the notes that write the blend formulas down.
         if (entry.path().extension() != ".psh") {
             continue;
         }
-        std::ifstream file(entry.path());
-        std::stringstream text;
-        text << file.rdbuf();
-        sources.push_back(Utf8ToWide(text.str()));
+        // A fold is no program of its own: the engine puts it before a blend
+        // program's text.
+        const bool fold = entry.path().stem().string().ends_with("_fold");
+        sources.push_back(fold ? read(entry.path()) + L"\n" + plainBlend : read(entry.path()));
     }
     GPU_OLD::ServiceOGL service;
     if (sources.empty()) {
