@@ -508,7 +508,7 @@ bool TransitionProcessor::CanFold(const PictureFold& fold, int mode)
 void TransitionProcessor::ReleaseShared()
 {
     SharedResources& shared = Shared();
-    // Each program before the shader it was made from.
+    // Blends still put off go with the programs they would draw with.
     if (shared.chain.renderer != nullptr && shared.chain.count > 0) {
         shared.chain.renderer->SetPendingPass(nullptr);
     }
@@ -516,6 +516,7 @@ void TransitionProcessor::ReleaseShared()
     shared.chain.count = 0;
     shared.chain.renderer = nullptr;
     shared.chain.program = nullptr;
+    // Each program before the shader it was made from.
     for (FoldPrograms& slot : shared.folds) {
         for (int mode = 0; mode < kBlendModeCount; ++mode) {
             slot.programs[mode].reset();
