@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "Effects/PictureFold.h"
@@ -101,7 +102,7 @@ public:
     bool on = false;
     Renderer* renderer = nullptr;
     int count = 0;
-    int mode = -1;
+    // Of the chain's mode and fold: one program for each pair.
     ChainProgram* program = nullptr;
     std::array<BlendPass, kChainLength> passes;
 };
@@ -246,6 +247,26 @@ void DrawPass(Renderer* renderer, GPUSurface* surface, const BlendPass& pass)
     });
 }
 
+// The lines of text that keep answers true for, each ended by a newline.
+template <typename Keep>
+std::wstring KeptLines(std::wstring_view text, Keep&& keep)
+{
+    std::wstring kept;
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find(L'\n', at);
+        if (end == std::wstring_view::npos) {
+            end = text.size();
+        }
+        const std::wstring_view line = text.substr(at, end - at);
+        if (keep(line)) {
+            kept.append(line);
+            kept += L'\n';
+        }
+        at = end + 1;
+    }
+    return kept;
+}
+
 // The text of a chain program from a mode program and a fold (empty: none),
 // or empty when either is not of the form the chain takes apart: the mode's
 // main reads a and b in its first two lines and blends them in the rest; the
@@ -258,22 +279,14 @@ std::wstring ChainText(const std::wstring& mode, const std::wstring& fold)
     if (open == std::wstring::npos || close == std::wstring::npos || close < open) {
         return {};
     }
-    std::wstring body;
     int reads = 0;
-    for (size_t at = open + 2; at < close;) {
-        size_t end = mode.find(L'\n', at);
-        if (end == std::wstring::npos || end > close) {
-            end = close;
-        }
-        const std::wstring line = mode.substr(at, end - at);
-        if (line.find(L"float4 a = TEX_0_2D_POT(") != std::wstring::npos ||
-            line.find(L"float4 b = TEX_1_2D_POT(") != std::wstring::npos) {
-            ++reads;
-        } else {
-            body += line + L"\n";
-        }
-        at = end + 1;
-    }
+    const std::wstring body =
+        KeptLines(std::wstring_view(mode).substr(open + 2, close - open - 2), [&](std::wstring_view line) {
+            const bool read = line.find(L"float4 a = TEX_0_2D_POT(") != std::wstring_view::npos ||
+                              line.find(L"float4 b = TEX_1_2D_POT(") != std::wstring_view::npos;
+            reads += read ? 1 : 0;
+            return !read;
+        });
     if (reads != 2) {
         return {};
     }
@@ -291,16 +304,7 @@ std::wstring ChainText(const std::wstring& mode, const std::wstring& fold)
         }
         folded.replace(defined, function.size(), L"float4 LayerPicture(float4 c, float4 fold_values)");
         folded.erase(declared, declaration.size());
-        for (size_t at = 0; at < folded.size();) {
-            size_t end = folded.find(L'\n', at);
-            if (end == std::wstring::npos) {
-                end = folded.size();
-            }
-            if (folded.compare(at, 1, L"#") != 0) {
-                text += folded.substr(at, end - at) + L"\n";
-            }
-            at = end + 1;
-        }
+        text += KeptLines(folded, [](std::wstring_view line) { return !line.starts_with(L'#'); });
     }
     text += L"float4 Stage(float4 a, float4 b, float factor_A, float factor_B)\n{\n" + body + L"}\n\n";
     // As an 8-bit target stores a result and a lookup reads it back: the
@@ -377,10 +381,10 @@ bool Chainable(const BlendPass& pass)
 // Whether a chainable blend follows the chain's last: it reads below what
 // that one drew, draws into a target of that size and reads neither what the
 // chain reads below nor a target of the chain as its picture.
-bool Continues(const BlendChain& chain, const BlendPass& pass, int mode, const ChainProgram* program)
+bool Continues(const BlendChain& chain, const BlendPass& pass, const ChainProgram* program)
 {
     const BlendPass& last = chain.passes[static_cast<size_t>(chain.count - 1)];
-    if (mode != chain.mode || program != chain.program || pass.textureA != last.target ||
+    if (program != chain.program || pass.textureA != last.target ||
         pass.target->GetWidth() != last.target->GetWidth() || pass.target->GetHeight() != last.target->GetHeight() ||
         pass.textureB == chain.passes[0].textureA) {
         return false;
@@ -628,7 +632,7 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         return;
     }
     ChainProgram* program = Chainable(pass) ? FindChainProgram(shaderMode_, foldSlot) : nullptr;
-    if (chain.count > 0 && (program == nullptr || !Continues(chain, pass, shaderMode_, program))) {
+    if (chain.count > 0 && (program == nullptr || !Continues(chain, pass, program))) {
         chain.DrawEach(*renderer);
     }
     if (program == nullptr) {
@@ -636,7 +640,6 @@ void TransitionProcessor::BlendWithShader(Renderer* renderer, RenderTarget2D* ta
         return;
     }
     if (chain.count == 0) {
-        chain.mode = shaderMode_;
         chain.program = program;
         renderer->SetPendingPass(&chain);
     }
