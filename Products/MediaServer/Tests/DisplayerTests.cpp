@@ -663,6 +663,62 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
               0);
 }
 
+// The engine may set up while the frame is still laid out: a layer-previews
+// panel without a size then is no failure of the set-up, and the previews
+// show in it once it has one.
+TEST_F(DisplayerTest, APanelWithoutASizeAtTheSetUpShowsThePreviewsOnceItHasOne)
+{
+    constexpr int kWidth = 300;
+    constexpr int kHeight = 200;
+    wxPanel* panel = ShowPanel(kWidth, kHeight);
+    panel->SetSize(0, 0);
+    Pump();
+    ASSERT_EQ(panel->GetSize(), wxSize(0, 0));
+    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    ASSERT_NE(previews, nullptr);
+    int readyEvents = 0;
+    panel->Bind(EVT_FAST_PREVIEW_READY, [&](wxCommandEvent&) { ++readyEvents; });
+    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+    ASSERT_TRUE(Project::Instance()->Initialize(6, true, 0, 0));
+    MakeMainRenderer(nullptr, {64, 48});
+    OnEngineThread([&] {
+        EXPECT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
+        EXPECT_TRUE(service_->CreateDisplayers(main_.get()));
+    });
+    // The fonts' measures, which the arrangement takes, come with this event.
+    ASSERT_TRUE(ZelTest::WaitUntil([&] {
+        Pump();
+        return readyEvents == 1;
+    }));
+
+    panel->SetSize(kWidth, kHeight);
+    Pump();
+    PreviewArrangement arrangement;
+    arrangement.Setup(kWidth, kHeight, 6, false, false, true, 0.5F, true, true, false, 0);
+    arrangement.Arrange(PreviewFonts::Shared().GetMeasures(0));
+    previews->SetArrangement(arrangement);
+    LayerPreviewRecords records;
+    LayerPreviewRecord record;
+    record.layerIndex = 0;
+    record.texture = red_.get();
+    records.Add(record);
+    int32_t result = -1;
+    const auto draw = [&] {
+        result = previews->Draw(records);
+        if (result == 0) {
+            result = service_->Present();
+        }
+    };
+    OnEngineThread(draw);
+    ASSERT_NE(service_->GetRenderer(), nullptr);
+    const PreviewArrangement::Rect cell = arrangement.GetCellRect(0);
+    const int x = static_cast<int>(cell.x + cell.width / 2);
+    const int y = static_cast<int>(cell.y + cell.height / 4);
+    EXPECT_TRUE(DrawUntilShown(draw, ViewWindow(service_->GetRenderer()), kWidth, kHeight,
+                               [&] { return At(x, y, kWidth) == kRed; }));
+    EXPECT_EQ(result, 0);
+}
+
 TEST_F(DisplayerTest, AnEmptyPanelDrawsNothing)
 {
     wxPanel* panel = ShowPanel(40, 30);

@@ -452,7 +452,8 @@ protected:
             ASSERT_TRUE(PressKeyInTitled(MainWindow(), "F10")) << command.name;
             WaitRunning([&] { return (menu = TopMenu()).has_value(); }, 10s);
         }
-        ASSERT_TRUE(menu.has_value()) << "F10 opened no menu; " << FocusAndWindows();
+        ASSERT_TRUE(menu.has_value()) << "F10 opened no menu; " << FocusAndWindows() << "\nthe program's log:\n"
+                                      << ZelTest::ReadFileBytes(output_);
         ZelTest::XPointer keys;
         for (int i = 0; i < command.menuIndex; ++i) {
             const int before = menu->place.x;

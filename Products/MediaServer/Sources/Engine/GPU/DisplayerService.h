@@ -48,12 +48,16 @@ public:
     MasterDisplayer* CreateMasterDisplayer(wxWindow* view);
     FastPreviewDisplayer* CreateFastPreviewDisplayer(wxWindow* view);
     // The renderer the layer previews present with, sharing objects with the
-    // main renderer.
+    // main renderer. A panel that has no size yet (its frame just shown) is
+    // no failure: the renderer is made when the previews first present after
+    // the panel got one.
     virtual bool CreateFastPreviewRenderer(GPU_OLD::Renderer* /*mainRenderer*/) { return true; }
     virtual void DestroyRenderer() {}
     // Presents the layer previews drawn this frame (none drawn: nothing is
     // shown): 0, or -110 when the surface was lost.
     virtual int32_t Present() { return 0; }
+    // The previews' renderer, made here when it waited for its panel's size;
+    // null while there is none. Engine thread.
     virtual GPU_OLD::Renderer* GetRenderer() { return nullptr; }
     // The texture to bind on the preview renderer for one of the main
     // renderer's: the renderers share their objects, so the same one.

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Engine/GPU/platform_specific/OGL/DisplayersOGL.h"
+#include "Log/ZelLog.h"
 #include "Renderer/Renderer.h"
 #include "Renderer/platform_specific/OGL/RendererOGL.h"
 #include "Service/GPUService.h"
@@ -32,38 +33,78 @@ void DisplayerServiceOGL::DestroyDisplayers()
     DisplayerService::DestroyDisplayers();
     previewRenderer_.reset();
     previewProperties_.reset();
+    waitingShare_ = nullptr;
 }
 
 bool DisplayerServiceOGL::CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRenderer)
+{
+    waitingShare_ = nullptr;
+    switch (MakePreviewRenderer(mainRenderer)) {
+    case Made::kMade:
+        return true;
+    case Made::kWaitingForSize:
+        waitingShare_ = mainRenderer;
+        return true;
+    case Made::kFailed:
+        break;
+    }
+    return false;
+}
+
+DisplayerServiceOGL::Made DisplayerServiceOGL::MakePreviewRenderer(GPU_OLD::Renderer* mainRenderer)
 {
     FastPreviewDisplayer* fastPreview = GetFastPreviewDisplayer();
     GPU_OLD::Service* service = GPU_OLD::Service::Get();
     MonitorService* monitors = MonitorService::Get();
     // No frame asked for the layer previews: the engine runs without them.
     if (fastPreview == nullptr) {
-        return true;
+        return Made::kMade;
     }
     if (service == nullptr || monitors == nullptr) {
-        return false;
+        return Made::kFailed;
     }
     wxWindow* view = fastPreview->GetView();
     // The window's placement is toolkit work.
     auto properties = MainThreadTasks::Instance()->RunAndWait<std::unique_ptr<DisplayProperties>>(
         [monitors, view] { return monitors->GetDisplayProperties(view); }, MainThreadTasks::kToolkitWorkWait);
     if (!properties || !*properties) {
-        return false;
+        return Made::kFailed;
+    }
+    const auto* surface = dynamic_cast<const LinuxDisplayProperties*>(properties->get());
+    const GPU_OLD::Int2 size = surface != nullptr ? GPU_OLD::Int2{surface->width, surface->height} : GPU_OLD::Int2{};
+    // The engine may start while the frame is still being laid out.
+    if (size.x < 1 || size.y < 1) {
+        return Made::kWaitingForSize;
     }
     previewProperties_ = std::move(*properties);
-    const auto* surface = dynamic_cast<const LinuxDisplayProperties*>(previewProperties_.get());
-    const GPU_OLD::Int2 size = surface != nullptr ? GPU_OLD::Int2{surface->width, surface->height} : GPU_OLD::Int2{};
     previewRenderer_ = service->CreateRenderer(previewProperties_.get(), size, GPU_OLD::RendererOptions{}, mainRenderer);
-    return previewRenderer_ && previewRenderer_->IsValid();
+    if (!previewRenderer_ || !previewRenderer_->IsValid()) {
+        previewRenderer_.reset();
+        previewProperties_.reset();
+        return Made::kFailed;
+    }
+    return Made::kMade;
+}
+
+GPU_OLD::Renderer* DisplayerServiceOGL::GetRenderer()
+{
+    if (waitingShare_ != nullptr) {
+        const Made made = MakePreviewRenderer(waitingShare_);
+        if (made != Made::kWaitingForSize) {
+            waitingShare_ = nullptr;
+        }
+        if (made == Made::kFailed) {
+            ZEL_LOG_ERROR("The layer previews' renderer could not be made: the previews stay blank");
+        }
+    }
+    return previewRenderer_.get();
 }
 
 void DisplayerServiceOGL::DestroyRenderer()
 {
     previewRenderer_.reset();
     previewProperties_.reset();
+    waitingShare_ = nullptr;
 }
 
 int32_t DisplayerServiceOGL::Present()

@@ -17,7 +17,7 @@ public:
     bool CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRenderer) override;
     void DestroyRenderer() override;
     int32_t Present() override;
-    GPU_OLD::Renderer* GetRenderer() override { return previewRenderer_.get(); }
+    GPU_OLD::Renderer* GetRenderer() override;
     bool IsFullscreenRenderer() override;
     bool TakePreviewExposures() override;
 
@@ -25,6 +25,11 @@ protected:
     std::unique_ptr<MasterDisplayer> MakeMasterDisplayer(wxWindow* view) override;
 
 private:
+    enum class Made { kMade, kWaitingForSize, kFailed };
+    Made MakePreviewRenderer(GPU_OLD::Renderer* mainRenderer);
+
     std::unique_ptr<DisplayProperties> previewProperties_;
+    // The main renderer, while the previews' renderer waits for its panel's size.
+    GPU_OLD::Renderer* waitingShare_ = nullptr;
     std::unique_ptr<GPU_OLD::Renderer> previewRenderer_;
 };
