@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -94,12 +96,18 @@ public:
         Entry taken;
         {
             std::unique_lock lock(lock_);
+            if (pictures_.empty() && decoding_ && !ended_) {
+                lock.unlock();
+                AwaitPictureAwake();
+                lock.lock();
+            }
             decoded_.wait(lock, [this] { return !pictures_.empty() || (!busy_ && (ended_ || !decoding_)); });
             if (pictures_.empty()) {
                 return false;
             }
             taken = std::move(pictures_.front());
             pictures_.pop_front();
+            queued_.store(pictures_.size(), std::memory_order_relaxed);
         }
         wanted_.notify_one();
         picture = std::move(taken.picture);
@@ -124,6 +132,7 @@ public:
             decoding_ = false;
             decoded_.wait(lock, [this] { return !busy_; });
             dropped.swap(pictures_);
+            queued_.store(0, std::memory_order_relaxed);
             ended_ = false;
         }
     }
@@ -150,6 +159,34 @@ private:
         bool produced = false;
     };
 
+    // The thread is mostly about to end the very picture asked for: waiting
+    // awake for it a while spares the thread the wake-up of a sleeping caller
+    // (a system call and, on a virtual machine, a message to another core)
+    // between two pictures. After a short spin the caller yields its core to
+    // any thread waiting for one.
+    void AwaitPictureAwake() const
+    {
+        const auto start = std::chrono::steady_clock::now();
+        for (;;) {
+            if (queued_.load(std::memory_order_acquire) != 0) {
+                return;
+            }
+            const auto waited = std::chrono::steady_clock::now() - start;
+            if (waited >= kAwakeWait) {
+                return;
+            }
+            if (waited < kSpin) {
+#if defined(__x86_64__)
+                for (int i = 0; i < 16; ++i) {
+                    __builtin_ia32_pause();
+                }
+#endif
+            } else {
+                std::this_thread::yield();
+            }
+        }
+    }
+
     void Run()
     {
         FFMPEGDecodeAheadThread::Name();
@@ -168,13 +205,19 @@ private:
             busy_ = false;
             ended_ = !entry.produced;
             pictures_.push_back(std::move(entry));
+            queued_.store(pictures_.size(), std::memory_order_release);
             // The request waiting for the picture, or a stop waiting for the decoder.
             decoded_.notify_all();
         }
     }
 
+    static constexpr std::chrono::microseconds kAwakeWait{1000};
+    static constexpr std::chrono::microseconds kSpin{20};
+
     size_t ahead_;
     const Decode decode_;
+    // pictures_.size(), read without the lock while waiting awake.
+    std::atomic<size_t> queued_{0};
     std::mutex lock_;
     std::condition_variable wanted_;
     std::condition_variable decoded_;
