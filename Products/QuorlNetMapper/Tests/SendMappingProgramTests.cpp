@@ -77,7 +77,9 @@ TEST_F(SendMappingProgramTest, TheMediaServerTakesTheSentMappingAndFeedsTheContr
     }
     ASSERT_TRUE(editor_.Start(controllers));
     Start({"netns", "exec", pair.FarName(), ZEL_PRAVION_PATH}, "ip");
-    ASSERT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: mapping \"", 60s)) << ZelTest::ReadFileBytes(LogFile());
+    // The engine's own output: the media server loads the plug-in for its
+    // size first and releases it again, with its server and what was sent to it.
+    ASSERT_TRUE(WaitForText(OutputLog(), "Quorl-Net output: started", 60s)) << ZelTest::ReadFileBytes(LogFile());
 
     DeviceManager& devices = editor_.Devices();
     const QPersistentModelIndex first = Row(3100);
@@ -111,7 +113,7 @@ TEST_F(SendMappingProgramTest, TheMediaServerTakesTheSentMappingAndFeedsTheContr
     EXPECT_TRUE(ZelTest::WaitUntil([&] {
         const auto kept = Quorl::ReadMappingFile(MappingFile());
         return kept && kept->canvasWidth == 16 && kept->canvasHeight == 9 && kept->windows.size() == 2;
-    }, 60s)) << ZelTest::ReadFileBytes(OutputLog());
+    }, 60s)) << ZelTest::ReadFileBytes(OutputLog()) << "\nthe media server's log:\n" << ZelTest::ReadFileBytes(LogFile());
     const auto kept = Quorl::ReadMappingFile(MappingFile());
     ASSERT_TRUE(kept);
     ASSERT_EQ(kept->windows.size(), 2u);

@@ -100,6 +100,9 @@ void OutputPlugin::Start()
 {
     std::lock_guard lock(mutex_);
     started_ = true;
+    // Only the engine starts the output: a host that loads the plug-in to
+    // learn its size releases it again, and its server with it.
+    ZEL_LOG_INFO("Quorl-Net output: started");
 }
 
 void OutputPlugin::Stop()
