@@ -358,6 +358,27 @@ protected:
         return panel;
     }
 
+    // The panel's layer previews, with the fonts their arrangement takes, for
+    // a project of that many layers; null when either cannot be made. The
+    // panel's ready events are counted in readyEvents_.
+    FastPreviewDisplayer* MakePreviews(wxPanel* panel, int32_t layers)
+    {
+        FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+        panel->Bind(EVT_FAST_PREVIEW_READY, [this](wxCommandEvent&) { ++readyEvents_; });
+        Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
+        return Project::Instance()->Initialize(layers, true, 0, 0) ? previews : nullptr;
+    }
+
+    // The fonts' measures, which an arrangement takes, come with the panel's
+    // first ready event.
+    bool WaitForPreviewsReady()
+    {
+        return ZelTest::WaitUntil([&] {
+            Pump();
+            return readyEvents_ == 1;
+        });
+    }
+
     // Draws (on the engine thread) and reads the window back until the
     // check holds; the last screenshot stays in shot_.
     bool DrawUntilShown(const std::function<void()>& draw, Window window, int width, int height,
@@ -471,6 +492,7 @@ protected:
     std::unique_ptr<GPU_OLD::BitmapTexture2D> red_;
     std::unique_ptr<GPU_OLD::BitmapTexture2D> blue_;
     std::vector<Bgra> shot_;
+    int readyEvents_ = 0;
     std::unique_ptr<EngineTest::ScopedMediaLibrary> library_;
     std::vector<EngineTest::TestVisual*> pictures_;
 };
@@ -570,12 +592,8 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
     constexpr int kWidth = 400;
     constexpr int kHeight = 260;
     wxPanel* panel = ShowPanel(kWidth, kHeight);
-    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    FastPreviewDisplayer* previews = MakePreviews(panel, 4);
     ASSERT_NE(previews, nullptr);
-    int readyEvents = 0;
-    panel->Bind(EVT_FAST_PREVIEW_READY, [&](wxCommandEvent&) { ++readyEvents; });
-    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
-    ASSERT_TRUE(Project::Instance()->Initialize(4, true, 0, 0));
     MakeMainRenderer(nullptr, {64, 48});
     bool previewRenderer = false;
     OnEngineThread([&] {
@@ -584,10 +602,7 @@ TEST_F(DisplayerTest, TheFastPreviewGridShowsEachLayerAndOnlyBackgroundPastTheLa
     });
     ASSERT_TRUE(previewRenderer);
     EXPECT_TRUE(previews->IsInitialised());
-    EXPECT_TRUE(ZelTest::WaitUntil([&] {
-        Pump();
-        return readyEvents == 1;
-    }));
+    EXPECT_TRUE(WaitForPreviewsReady());
     PreviewArrangement arrangement;
     // Arranged for six layers while the engine has records of four.
     arrangement.Setup(kWidth, kHeight, 6, false, false, true, 0.5F, true, true, false, 0);
@@ -674,22 +689,14 @@ TEST_F(DisplayerTest, APanelWithoutASizeAtTheSetUpShowsThePreviewsOnceItHasOne)
     panel->SetSize(0, 0);
     Pump();
     ASSERT_EQ(panel->GetSize(), wxSize(0, 0));
-    FastPreviewDisplayer* previews = service_->CreateFastPreviewDisplayer(panel);
+    FastPreviewDisplayer* previews = MakePreviews(panel, 6);
     ASSERT_NE(previews, nullptr);
-    int readyEvents = 0;
-    panel->Bind(EVT_FAST_PREVIEW_READY, [&](wxCommandEvent&) { ++readyEvents; });
-    Path::SetAlias(L"font", (std::filesystem::path(ZEL_PRAVION_RESOURCES_DIR) / "fonts").wstring());
-    ASSERT_TRUE(Project::Instance()->Initialize(6, true, 0, 0));
     MakeMainRenderer(nullptr, {64, 48});
     OnEngineThread([&] {
         EXPECT_TRUE(service_->CreateFastPreviewRenderer(main_.get()));
         EXPECT_TRUE(service_->CreateDisplayers(main_.get()));
     });
-    // The fonts' measures, which the arrangement takes, come with this event.
-    ASSERT_TRUE(ZelTest::WaitUntil([&] {
-        Pump();
-        return readyEvents == 1;
-    }));
+    ASSERT_TRUE(WaitForPreviewsReady());
 
     panel->SetSize(kWidth, kHeight);
     Pump();
