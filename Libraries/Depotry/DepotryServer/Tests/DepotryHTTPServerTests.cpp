@@ -8,9 +8,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Depotry/DepotryMessages.h"
@@ -412,6 +416,89 @@ TEST_F(DepotryServerTest, RequestsThatBreakTheProtocolAreAnswered400AndClosed)
         EXPECT_TRUE(exchange.closed) << exchange.received;
     }
     EXPECT_EQ(Get("/depotry/library.json?ver=1").status, 200);
+}
+
+namespace {
+
+// A task scheduler that holds what it is given, as the HTTP library's pool
+// does when its threads get no turn before the process ends. That pool then
+// drops what it holds unrun, and what it dropped leaks.
+class HoldingScheduler : public pplx::scheduler_interface {
+public:
+    void schedule(pplx::TaskProc_t proc, void* parameter) override
+    {
+        std::lock_guard lock(mutex_);
+        held_.emplace_back(proc, parameter);
+    }
+
+    std::size_t Held()
+    {
+        std::lock_guard lock(mutex_);
+        return held_.size();
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::pair<pplx::TaskProc_t, void*>> held_;
+};
+
+} // namespace
+
+// A reply made on the connection's thread (the listing, most small answers)
+// leaves no task behind on the HTTP library's pool: once the server has
+// stopped, nothing of it waits there for the process to end. In a process of
+// its own, whose first task scheduler holds its tasks.
+TEST_F(DepotryServerTest, RepliesMadeOnTheConnectionsThreadLeaveNoTaskOnThePool)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto serve = [this] {
+        const auto scheduler = std::make_shared<HoldingScheduler>();
+        try {
+            pplx::set_ambient_scheduler(scheduler);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "the scheduler was not set: %s\n", e.what());
+            std::_Exit(2);
+        }
+        if (!StartServer()) {
+            std::fprintf(stderr, "the server did not start\n");
+            std::_Exit(2);
+        }
+        struct Case {
+            const char* what;
+            std::string request;
+            const char* status;
+        };
+        const std::string close = "Host: x\r\nConnection: close\r\n";
+        const Case cases[] = {
+            {"the listing", "GET /depotry/library.json?ver=1 HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 200"},
+            {"the listing unchanged",
+             "GET /depotry/library.json?ver=1 HTTP/1.1\r\n" + close + "If-None-Match: \"" + kHash + "\"\r\n\r\n",
+             "HTTP/1.1 304"},
+            {"the listing without a version", "GET /depotry/library.json HTTP/1.1\r\n" + close + "\r\n",
+             "HTTP/1.1 4"},
+            {"no route", "GET /depotry/nothing HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 404"},
+            {"the methods", "OPTIONS /depotry/library.json HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 200"},
+            {"a method not served", "PUT /depotry/library.json HTTP/1.1\r\n" + close + "\r\n", "HTTP/1.1 501"},
+        };
+        int failures = 0;
+        for (const Case& c : cases) {
+            const RawExchange exchange = ExchangeRaw(port_, c.request, std::chrono::seconds(10));
+            // The reply is handed over before it is sent.
+            const std::size_t held = scheduler->Held();
+            if (exchange.received.rfind(c.status, 0) != 0 || !exchange.closed || held != 0) {
+                std::fprintf(stderr, "%s: answered \"%s\", %s, %zu tasks left\n", c.what,
+                             exchange.received.substr(0, 12).c_str(), exchange.closed ? "closed" : "open", held);
+                ++failures;
+            }
+        }
+        server_->Stop();
+        if (const std::size_t held = scheduler->Held(); held != 0) {
+            std::fprintf(stderr, "stopped: %zu tasks left\n", held);
+            ++failures;
+        }
+        std::_Exit(failures == 0 ? 0 : 1);
+    };
+    EXPECT_EXIT(serve(), testing::ExitedWithCode(0), "");
 }
 
 // Past the cap, the connection that has waited longest for a request gives
