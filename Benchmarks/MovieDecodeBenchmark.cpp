@@ -23,14 +23,18 @@
 // same flags, so that they decode what the player decodes.
 //
 // A last run decodes bare beside the player's conversion: while ffmpeg
-// decodes, a thread of this process converts one picture of the clip's size
+// decodes, a thread of this process converts pictures of the clip's size
 // into the player's output, banded on the job pool as the player converts,
 // once every picture period at the rate the player delivered last, so that
 // the decoding shares the machine's memory with the traffic of the player's
 // conversion (vs_beside, the player's fps over that run's), and ceiling is
-// that run's rate over bare decoding's. Delivering BGRA writes 8 MB a 1080p
-// picture: where the memory is what bounds the player, vs_beside stays near
-// 1 while vs_decode drops towards the ceiling.
+// that run's rate over bare decoding's. The player reads every picture it
+// converts once: so does this conversion, from a set of pictures larger than
+// the caches, as one picture converted over and over stays in the converting
+// cores' caches and its reading costs the memory nothing. Delivering BGRA
+// reads 3 MB and writes 8 MB a 1080p picture: where the memory is what
+// bounds the player, vs_beside stays near 1 while vs_decode drops towards
+// the ceiling.
 //
 // Counters, medians of the rounds: fps (player), ffmpeg_same_fps,
 // ffmpeg_default_fps, ffmpeg_decode_fps, vs_same, the player's fps over
@@ -387,29 +391,39 @@ struct FFmpegRun {
 
 // Pictures of a size converted into a player's output as the player converts
 // them (YUV 4:2:0, banded on the job pool), one every period, on a thread of
-// its own between Start and Stop.
+// its own between Start and Stop, each from the next of a set of pictures
+// that no cache holds all of.
 class PacedConversion {
 public:
     PacedConversion(int width, int height, bool bgra)
-        : picture_(MakeFFMPEGFrame())
     {
         const int bytesPerPixel = bgra ? 4 : 2;
         destination_.pitch = (width * bytesPerPixel + 127) / 128 * 128;
         destination_.width = width;
         destination_.height = height;
         destination_.format = bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_UYVY422;
-        if (!picture_ || !pixels_.Allocate(static_cast<size_t>(destination_.pitch) * height)) {
+        if (!pixels_.Allocate(static_cast<size_t>(destination_.pitch) * height)) {
             return;
         }
-        picture_->width = width;
-        picture_->height = height;
-        picture_->format = AV_PIX_FMT_YUV420P;
-        if (av_frame_get_buffer(picture_.get(), 64) < 0) {
-            return;
-        }
-        for (int plane = 0; plane < 3; ++plane) {
-            const int rows = plane == 0 ? height : height / 2;
-            std::memset(picture_->data[plane], 64 + 48 * plane, static_cast<size_t>(picture_->linesize[plane]) * rows);
+        const size_t pictureBytes = static_cast<size_t>(width) * height * 3 / 2;
+        const size_t count = std::max<size_t>(2, (kSetBytes + pictureBytes - 1) / pictureBytes);
+        for (size_t i = 0; i < count; ++i) {
+            FFMPEGFramePtr picture = MakeFFMPEGFrame();
+            if (!picture) {
+                return;
+            }
+            picture->width = width;
+            picture->height = height;
+            picture->format = AV_PIX_FMT_YUV420P;
+            if (av_frame_get_buffer(picture.get(), 64) < 0) {
+                return;
+            }
+            for (int plane = 0; plane < 3; ++plane) {
+                const int rows = plane == 0 ? height : height / 2;
+                std::memset(picture->data[plane], static_cast<int>(64 + 48 * plane + i),
+                            static_cast<size_t>(picture->linesize[plane]) * rows);
+            }
+            pictures_.push_back(std::move(picture));
         }
         destination_.data = pixels_.Data();
         // Every page of the output touched before any run.
@@ -440,9 +454,17 @@ public:
     void Stop() { thread_ = {}; }
 
 private:
-    void Convert() { conversion_.Convert(picture_.get(), destination_, {}, true); }
+    // Twice the last-level cache of the machines this runs on.
+    static constexpr size_t kSetBytes = size_t{64} << 20;
 
-    FFMPEGFramePtr picture_;
+    void Convert()
+    {
+        conversion_.Convert(pictures_[next_].get(), destination_, {}, true);
+        next_ = (next_ + 1) % pictures_.size();
+    }
+
+    std::vector<FFMPEGFramePtr> pictures_;
+    size_t next_ = 0;
     FrameMemory pixels_;
     FFMPEGPictureConversion::Destination destination_;
     FFMPEGPictureConversion conversion_;

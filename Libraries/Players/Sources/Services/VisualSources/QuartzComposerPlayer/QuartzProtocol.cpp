@@ -275,7 +275,14 @@ std::string LoadCommand(size_t width, size_t height, std::string_view path)
 
 std::string WordCommand(std::string_view word)
 {
-    return "#" + std::string(word) + "#";
+    // Appended in place: the optimiser's overlap check misreads the
+    // concatenation of temporaries and warns.
+    std::string command;
+    command.reserve(word.size() + 2);
+    command += '#';
+    command += word;
+    command += '#';
+    return command;
 }
 
 std::string RenderCommand(double time, uint32_t inputSurfaceId, int32_t frame)
