@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -57,7 +58,8 @@ struct FileDialogSeen {
     QString proposed;
 };
 
-// Picks the file in the file dialog (cancels when it is empty).
+// Picks the file in the file dialog as a user does: goes to its folder and
+// types its name (cancels when it is empty).
 ModalAnswers::Answer ChooseFile(const std::string& file, FileDialogSeen& seen)
 {
     return [file, &seen](QWidget* modal) {
@@ -71,7 +73,26 @@ ModalAnswers::Answer ChooseFile(const std::string& file, FileDialogSeen& seen)
             dialog->reject();
             return;
         }
-        dialog->selectFile(QString::fromStdString(file));
+        const QString chosen = QString::fromStdString(file);
+        dialog->selectFile(chosen);
+        // Once the dialog's window is active its name field has the focus, and
+        // selectFile then leaves the field as it is (so as not to overwrite
+        // what a user types): the dialog would take the name it proposed, or
+        // none. The name is typed into the field instead.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) {
+            ADD_FAILURE() << "the file dialog has no file name field";
+            dialog->reject();
+            return;
+        }
+        name->setText(QFileInfo(chosen).fileName());
+        if (dialog->selectedFiles() != QStringList{chosen}) {
+            ADD_FAILURE() << "the file dialog would choose \"" << dialog->selectedFiles().join(", ").toStdString()
+                          << "\", not \"" << file << "\"";
+            // Closed, so that the test goes on.
+            dialog->reject();
+            return;
+        }
         QMetaObject::invokeMethod(dialog, "accept");
     };
 }
