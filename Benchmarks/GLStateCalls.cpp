@@ -41,7 +41,8 @@ void Note(const std::string& state, std::vector<double> values)
     if (found != count.states.end() && found->second == values) {
         std::string call = state;
         for (double value : values) {
-            call += " " + std::to_string(value);
+            call += ' ';
+            call += std::to_string(value);
         }
         count.redundant.push_back(call);
         return;

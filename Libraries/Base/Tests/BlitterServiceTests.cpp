@@ -55,7 +55,10 @@ std::unique_ptr<PixelBuffer> MakeGrid(int32_t size)
     Bytes bytes;
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            bytes.insert(bytes.end(), {uint8_t(x), uint8_t(y), uint8_t(10 * y + x), 200});
+            // Byte by byte: a range insert trips the optimiser's overflow warning.
+            for (const uint8_t channel : {uint8_t(x), uint8_t(y), uint8_t(10 * y + x), uint8_t(200)}) {
+                bytes.push_back(channel);
+            }
         }
     }
     return MakeBuffer(size, size, 3, bytes);

@@ -394,7 +394,10 @@ int main(int argc, char** argv)
 {
     std::string arguments;
     for (int i = 1; i < argc; ++i) {
-        arguments += (i > 1 ? " " : "") + std::string(argv[i]);
+        if (i > 1) {
+            arguments += ' ';
+        }
+        arguments += argv[i];
     }
     Helper helper(arguments);
     char buffer[4096];

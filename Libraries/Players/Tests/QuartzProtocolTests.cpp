@@ -76,7 +76,8 @@ TEST(QuartzProtocolTest, TheTableKeepsFortyNineRecordsAndReplacesByIndex)
         Answer answer;
         answer.kind = Answer::Kind::kInputVar;
         answer.value = i;
-        answer.key = "k" + std::to_string(i);
+        answer.key = "k";
+        answer.key += std::to_string(i);
         table.Store(answer);
     }
     EXPECT_EQ(table.GetSize(), 49U);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sanitizer/asan_interface.h>
 
 #include <functional>
 #include <memory>
@@ -188,21 +189,25 @@ TEST(ObserverTest, ObservableDestructionNeitherNotifiesNorDeletesExecutables)
     EXPECT_EQ(executable.calls, 0);
 }
 
-// The observable dies first; the observer must not touch it afterwards (the
-// address sanitizer reports any access to the freed object).
+// The observable dies first; the observer must not touch it afterwards. Its
+// storage outlives it, so that the dead object may still be named, and is
+// poisoned meanwhile: the address sanitizer reports any access to it.
 TEST(ObserverTest, ObserverOutlivingItsObservableNeverTouchesIt)
 {
     Log log;
     Subject survivor;
     auto observer = std::make_unique<Recorder>("a", log);
-    auto dying = std::make_unique<Subject>();
+    alignas(Subject) unsigned char storage[sizeof(Subject)];
+    auto* dying = new (storage) Subject;
     observer->RegisterCallback(*dying, &Recorder::OnFirst);
     observer->RegisterCallback(survivor, &Recorder::OnFirst);
 
-    Observable* dead = dying.get();
-    dying.reset();
-    observer->UnregisterCallback(*dead);
-    observer->UnregisterCallback(*dead);
+    Observable& dead = *dying;
+    dying->~Subject();
+    ASAN_POISON_MEMORY_REGION(storage, sizeof(storage));
+    observer->UnregisterCallback(dead);
+    observer->UnregisterCallback(dead);
+    ASAN_UNPOISON_MEMORY_REGION(storage, sizeof(storage));
     survivor.Notify(1);
     EXPECT_EQ(log, (Log{"a:1"}));
 

@@ -82,12 +82,13 @@ inline Bytes MsexRequest(const char (&type)[5], uint8_t major = 1, uint8_t minor
     return out;
 }
 
-// Stores the length of the whole message at offset 8.
+// Stores the length of the whole message at offset 8. Checked writes: unchecked
+// ones trip the optimiser's overflow warning.
 inline Bytes Finish(Bytes message)
 {
     const uint32_t size = static_cast<uint32_t>(message.size());
     for (int i = 0; i < 4; ++i) {
-        message[8 + static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+        message.at(8 + static_cast<size_t>(i)) = static_cast<uint8_t>(size >> (8 * i));
     }
     return message;
 }

@@ -31,6 +31,15 @@ ControlMappingEntry Key(const char* target, const std::string& key)
     return entry;
 }
 
+// "K" and the cell index, appended: GCC 12 at -O3 takes a literal + string
+// for an overlapping copy.
+std::string CellKey(int32_t cell)
+{
+    std::string key = "K";
+    key += std::to_string(cell);
+    return key;
+}
+
 std::vector<int32_t> PatchIndexes(const ControlMappings& mappings)
 {
     std::vector<int32_t> indexes;
@@ -112,7 +121,7 @@ TEST_F(CellBindingSelectionsTest, ReadsAndWritesOverTheChosenCells)
         {"a MIDI binding with a mixed keyboard part keeps each cell's key",
          [](ControlMappings& m) {
              for (int32_t cell = 0; cell < CellMapping::kCellCount; ++cell) {
-                 m.SetCellTargetBinding(2, cell, kIntensity, Key(kIntensity, "K" + std::to_string(cell)));
+                 m.SetCellTargetBinding(2, cell, kIntensity, Key(kIntensity, CellKey(cell)));
              }
          },
          [](ControlMappings& m) { WriteTargetSelection(m, 2, -1, kIntensity, NoteWithMixedKey(61)); },
@@ -122,7 +131,7 @@ TEST_F(CellBindingSelectionsTest, ReadsAndWritesOverTheChosenCells)
                  const ControlMappingEntry* entry = FindCellTargetEntry(*m.FindPatch(2), cell, kIntensity);
                  ASSERT_NE(entry, nullptr) << cell;
                  EXPECT_EQ(entry->midi.BuildChannelName(), "midi:all:0:note:61") << cell;
-                 EXPECT_EQ(entry->keyboard.key, "K" + std::to_string(cell));
+                 EXPECT_EQ(entry->keyboard.key, CellKey(cell));
              }
              EXPECT_EQ(PatchIndexes(m), std::vector<int32_t>({2}));
          }},

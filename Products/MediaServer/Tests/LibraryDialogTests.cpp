@@ -1228,15 +1228,23 @@ TEST_F(LibraryDialogTest, FilesDroppedOnASlotAskAsTheSlotsRequire)
          L"Overwrite slot files ?"},
         {"slot 255", 24, {}, 255, 2, wxOK, {}, L"Error"},
     };
+    // Appended piece by piece: GCC 12 at -O3 takes a literal + string for an
+    // overlapping copy.
+    const auto numbered = [](const char* before, int32_t number, const char* after) {
+        std::string name = before;
+        name += std::to_string(number);
+        name += after;
+        return name;
+    };
     for (int i = 0; i < 3; ++i) {
-        Touch(outside_ / ("d" + std::to_string(i) + ".png"));
+        Touch(outside_ / numbered("d", i, ".png"));
     }
-    const auto dropFolder = [&](int32_t number) { return root_ / ("0" + std::to_string(number) + "_Drop"); };
+    const auto dropFolder = [&](int32_t number) { return root_ / numbered("0", number, "_Drop"); };
     for (const Case& c : cases) {
         const fs::path folder = dropFolder(c.folder);
         fs::create_directories(folder);
         for (int32_t slot : c.occupied) {
-            Touch(folder / ("0" + std::to_string(slot) + "_x.png"));
+            Touch(folder / numbered("0", slot, "_x.png"));
         }
     }
     ASSERT_TRUE(Library().Refresh());
@@ -1247,7 +1255,7 @@ TEST_F(LibraryDialogTest, FilesDroppedOnASlotAskAsTheSlotsRequire)
         dialog->GetFoldersPanel()->Select(c.folder, false);
         std::vector<fs::path> files;
         for (int i = 0; i < c.files; ++i) {
-            files.push_back(outside_ / ("d" + std::to_string(i) + ".png"));
+            files.push_back(outside_ / numbered("d", i, ".png"));
         }
         XevRecieverDataObject data = FilesDrop(files);
         dialog->GetFilesPanel()->GetItem(c.slot)->OnDrop(data);

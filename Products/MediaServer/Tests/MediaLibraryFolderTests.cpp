@@ -97,7 +97,10 @@ TEST_F(MediaLibraryFolderTest, ImportIntoAFullFolderImportsNothing)
     MediaLibraryFileFolder& folder = Folder();
     std::vector<std::wstring> many;
     for (int i = 1; i <= 255; ++i) {
-        many.push_back(Outside(("f" + std::to_string(i) + ".png").c_str()).wstring());
+        std::string name = "f";
+        name += std::to_string(i);
+        name += ".png";
+        many.push_back(Outside(name.c_str()).wstring());
     }
     ASSERT_EQ(folder.ImportFiles(many, 1, false), 255);
     recorder_.events.clear();

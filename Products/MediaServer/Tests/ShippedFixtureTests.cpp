@@ -81,7 +81,7 @@ std::vector<Row> FixtureRows(const fs::path& file)
          control = control->NextSiblingElement("CONTROL")) {
         for (const TiXmlElement* child = control->FirstChildElement(); child != nullptr; child = child->NextSiblingElement()) {
             std::string levels = child->Attribute("RANGE") != nullptr ? child->Attribute("RANGE") : "0,255";
-            levels.replace(levels.find(','), 1, "-");
+            levels.at(levels.find(',')) = '-';
             rows.push_back(Row{std::stoi(control->Attribute("CHANNELOFFSET")), child->Attribute("PARAM"), levels});
         }
     }

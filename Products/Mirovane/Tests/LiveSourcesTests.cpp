@@ -196,7 +196,9 @@ TEST_F(LiveSourcesTest, PublishedServersBecomeSilentSourcesAndTheRevisionMovesOn
     // Silent: in the pool, never announced.
     EXPECT_TRUE(recorder.notices.empty());
     EXPECT_EQ(pool_.GetSourceCount(), 3U);
-    const std::string zoneName = "_" + std::to_string(publisher.Pid()) + "_11";
+    std::string zoneName = "_";
+    zoneName += std::to_string(publisher.Pid());
+    zoneName += "_11";
     QoxSyphonSource* zone = ByName(zoneName);
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->GetServer().processId, publisher.Pid());

@@ -453,8 +453,15 @@ protected:
                         right = right && !Near(pixel, colour);
                     }
                 }
-                seen += "(" + std::to_string(x) + "," + std::to_string(y) + ") " + Text(pixel) + " for " +
-                        (picture[q] >= 0 ? Text(kQuadrants[picture[q]]) : std::string("none of the still")) + "\n";
+                seen += '(';
+                seen += std::to_string(x);
+                seen += ',';
+                seen += std::to_string(y);
+                seen += ") ";
+                seen += Text(pixel);
+                seen += " for ";
+                seen += (picture[q] >= 0 ? Text(kQuadrants[picture[q]]) : std::string("none of the still"));
+                seen += '\n';
                 all = all && right;
             }
         }

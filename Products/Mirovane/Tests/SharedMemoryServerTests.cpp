@@ -105,10 +105,14 @@ protected:
 
 std::string ZoneList(const QoxOutputManager& manager)
 {
-    std::string list = "zones " + std::to_string(manager.GetCanvas()->GetZones().size());
+    std::string list = "zones ";
+    list += std::to_string(manager.GetCanvas()->GetZones().size());
     for (const auto& zone : manager.GetCanvas()->GetZones()) {
         const std::wstring name(zone.name);
-        list += " " + std::to_string(zone.zoneId) + "=" + std::string(name.begin(), name.end());
+        list += ' ';
+        list += std::to_string(zone.zoneId);
+        list += '=';
+        list += std::string(name.begin(), name.end());
     }
     return list;
 }

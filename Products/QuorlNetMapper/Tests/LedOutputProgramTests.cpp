@@ -46,7 +46,10 @@ std::vector<uint8_t> Repeated(Rgb colour, int pixels)
 {
     std::vector<uint8_t> bytes;
     for (int i = 0; i < pixels; ++i) {
-        bytes.insert(bytes.end(), colour.begin(), colour.end());
+        // Byte by byte: a range insert trips the optimiser's overflow warning.
+        for (const uint8_t channel : colour) {
+            bytes.push_back(channel);
+        }
     }
     return bytes;
 }

@@ -88,7 +88,7 @@ protected:
             }
             state->state_data[kWaitingBytes] = waiting;
             state->state_data[kWaitingCount] = static_cast<uint>(tail);
-            bytes.resize(bytes.size() - static_cast<size_t>(tail));
+            bytes.erase(bytes.size() - static_cast<size_t>(tail));
         }
         return QtFromWide(WideFileName(bytes));
     }

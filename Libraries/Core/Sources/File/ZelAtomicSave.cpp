@@ -125,7 +125,10 @@ bool Prepare(const fs::path& requested, const AtomicSaveOptions& options, Tempor
     } else {
         temporary.mode = options.newFileMode & ~CurrentUmask() & 07777;
     }
-    temporary.path = (temporary.folder / ("." + temporary.target.filename().string() + ".XXXXXX")).string();
+    std::string name = ".";
+    name += temporary.target.filename().string();
+    name += ".XXXXXX";
+    temporary.path = (temporary.folder / name).string();
     const int created = ::mkostemp(temporary.path.data(), O_CLOEXEC);
     if (created < 0) {
         return Fail(requested, "cannot create a temporary file", errno, options);

@@ -110,7 +110,8 @@ std::vector<int32_t> PublishingProcesses(ChannelKind kind, std::string_view name
 {
     std::vector<int32_t> pids;
     const std::string prefix = Prefix(kind);
-    const std::string suffix = "-" + Escape(name);
+    std::string suffix = "-";
+    suffix += Escape(name);
     DIR* folder = ::opendir(kSegmentFolder);
     if (folder == nullptr) {
         return pids;
@@ -279,7 +280,12 @@ std::vector<ChannelListing> ListChannels(ChannelKind kind)
 
 std::string SegmentName(ChannelKind kind, int32_t pid, std::string_view name)
 {
-    return "/" + Prefix(kind) + std::to_string(pid) + "-" + Escape(name);
+    std::string segment = "/";
+    segment += Prefix(kind);
+    segment += std::to_string(pid);
+    segment += '-';
+    segment += Escape(name);
+    return segment;
 }
 
 std::unique_ptr<SegmentPublisher> SegmentPublisher::Create(ChannelKind kind, std::string_view name, bool quiet,

@@ -84,13 +84,14 @@ void QoxOutput::SetGPUAdapterOutput(GPU::GPUAdapterOutput* display, uint32_t ada
     outputIndex_ = outputIndex;
     connected_ = display != nullptr;
     const QoxOutputGroup* owner = group();
+    // Appended rather than added: GCC 12 takes a literal + string for an
+    // overlapping copy when it inlines it at -O3.
     if ((owner != nullptr && owner->IsDraft()) || !connected_) {
-        // Appended rather than added: GCC 12 takes a literal + string for an
-        // overlapping copy when it inlines it at -O3.
         gpuName_ = std::string(1, 'X');
         gpuName_ += std::to_string(++disconnected_output_idx_);
     } else {
-        gpuName_ = std::string(1, static_cast<char>('A' + adapterIndex)) + std::to_string(outputIndex + 1);
+        gpuName_ = std::string(1, static_cast<char>('A' + adapterIndex));
+        gpuName_ += std::to_string(outputIndex + 1);
     }
     notify(DisplaySettingsNotifier::ConnectionState);
 }

@@ -216,7 +216,9 @@ PatchMatch PatchMapping::Collect(MatchCell match) const
     for (const CellMapping& cell : cells_) {
         CellMatch found = match(cell);
         if (!found.IsEmpty()) {
-            matches.cells.push_back(std::move(found));
+            // Copied: GCC 12 at -O3 takes the move of a small vector's inline
+            // storage for an overread.
+            matches.cells.push_back(found);
         }
     }
     return matches;

@@ -40,7 +40,11 @@ void Answer(const std::string& line)
 std::string ServerName(const std::string& word)
 {
     if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos) {
-        return "_" + std::to_string(::getpid()) + "_" + word;
+        std::string name = "_";
+        name += std::to_string(::getpid());
+        name += '_';
+        name += word;
+        return name;
     }
     return word;
 }
