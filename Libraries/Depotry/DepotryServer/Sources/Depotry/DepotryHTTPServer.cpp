@@ -584,17 +584,17 @@ void DepotryHTTPServer::log_task_exception(const pplx::task<void>& task)
     }
 }
 
-void DepotryHTTPServer::observe_reply(const pplx::task<void>& reply)
+void DepotryHTTPServer::observe_reply(const pplx::task<void>& reply, ReplyReport report)
 {
     // A reply handed to the transport has ended already (request.reply's task
     // ends at once): it is looked at here. A continuation would be left on the
     // HTTP library's pool, where one still waiting when the process ends is
     // dropped unrun, and leaks.
     if (reply.is_done()) {
-        log_task_exception(reply);
+        report(reply);
         return;
     }
-    reply.then([](const pplx::task<void>& task) { log_task_exception(task); });
+    reply.then(report);
 }
 
 bool DepotryHTTPServer::reply_if_shutting_down(http_request& request)
@@ -735,7 +735,7 @@ void DepotryHTTPServer::on_not_handled_method(http_request request)
     if (reply_if_length_malformed(request) || reply_if_body_too_large(request)) {
         return;
     }
-    const auto report = [](const pplx::task<void>& task) {
+    observe_reply(request.reply(status_codes::NotImplemented), [](const pplx::task<void>& task) {
         try {
             task.get();
         } catch (const web::http::http_exception& e) {
@@ -743,14 +743,7 @@ void DepotryHTTPServer::on_not_handled_method(http_request request)
         } catch (...) {
             log_task_exception(task);
         }
-    };
-    // Ended at once, as every reply handed to the transport: see observe_reply.
-    const pplx::task<void> reply = request.reply(status_codes::NotImplemented);
-    if (reply.is_done()) {
-        report(reply);
-    } else {
-        reply.then(report);
-    }
+    });
 }
 
 void DepotryHTTPServer::handle_library_browse(http_request request)

@@ -162,9 +162,10 @@ public:
     void set_protocol_headers(web::http::http_response& response) const;
     // Logs a reply that failed to send; never replies again.
     static void log_task_exception(const pplx::task<void>& task);
-    // Logs the reply's failure: at once when it has ended, which leaves no
-    // task on the HTTP library's pool; else once it ends.
-    static void observe_reply(const pplx::task<void>& reply);
+    using ReplyReport = void (*)(const pplx::task<void>& reply);
+    // Reports the reply's failure (by default logs it): at once when it has
+    // ended, which leaves no task on the HTTP library's pool; else once it ends.
+    static void observe_reply(const pplx::task<void>& reply, ReplyReport report = log_task_exception);
     // Replies with a body that streams for long; ends once all of it was
     // sent, fails when the connection ended first.
     pplx::task<void> reply_streaming(web::http::http_request& request, const web::http::http_response& response);
