@@ -39,6 +39,7 @@ void DisplayerServiceOGL::DestroyDisplayers()
 bool DisplayerServiceOGL::CreateFastPreviewRenderer(GPU_OLD::Renderer* mainRenderer)
 {
     waitingShare_ = nullptr;
+    nextSizeLook_ = {};
     switch (MakePreviewRenderer(mainRenderer)) {
     case Made::kMade:
         return true;
@@ -88,11 +89,15 @@ DisplayerServiceOGL::Made DisplayerServiceOGL::MakePreviewRenderer(GPU_OLD::Rend
 
 GPU_OLD::Renderer* DisplayerServiceOGL::GetRenderer()
 {
-    if (waitingShare_ != nullptr) {
+    // Asking for the panel's size is a round trip to the toolkit's thread:
+    // a panel left without one is asked again only now and then, not at
+    // every present.
+    if (waitingShare_ != nullptr && std::chrono::steady_clock::now() >= nextSizeLook_) {
         const Made made = MakePreviewRenderer(waitingShare_);
         if (made != Made::kWaitingForSize) {
             waitingShare_ = nullptr;
         }
+        nextSizeLook_ = std::chrono::steady_clock::now() + kSizeLookPeriod;
         if (made == Made::kFailed) {
             ZEL_LOG_ERROR("The layer previews' renderer could not be made: the previews stay blank");
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "Engine/GPU/DisplayerService.h"
@@ -31,5 +32,7 @@ private:
     std::unique_ptr<DisplayProperties> previewProperties_;
     // The main renderer, while the previews' renderer waits for its panel's size.
     GPU_OLD::Renderer* waitingShare_ = nullptr;
+    static constexpr std::chrono::milliseconds kSizeLookPeriod{200};
+    std::chrono::steady_clock::time_point nextSizeLook_{};
     std::unique_ptr<GPU_OLD::Renderer> previewRenderer_;
 };
