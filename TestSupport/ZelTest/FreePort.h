@@ -16,7 +16,7 @@ namespace Detail {
 // Binds 127.0.0.1:port (0: one the kernel picks) and answers the port bound, 0 when taken.
 inline uint16_t ProbeLoopbackPort(uint16_t port)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return 0;
     }

@@ -27,7 +27,7 @@ public:
     // Sends the request and reads the reply's head; false without a reply.
     bool Open(uint16_t port, const std::string& target, const std::string& host = "127.0.0.1")
     {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(port);

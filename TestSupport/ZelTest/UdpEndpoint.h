@@ -19,7 +19,7 @@ namespace ZelTest {
 class UdpEndpoint {
 public:
     UdpEndpoint(const std::string& address, uint16_t port)
-        : fd_(::socket(AF_INET, SOCK_DGRAM, 0))
+        : fd_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_in local = Address(address, port);
         bound_ = fd_ >= 0 && ::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0;

@@ -51,7 +51,7 @@ public:
     };
 
     explicit Receiver(const char* address)
-        : socket_(::socket(AF_INET, SOCK_DGRAM, 0))
+        : socket_(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0))
     {
         sockaddr_in local{};
         local.sin_family = AF_INET;

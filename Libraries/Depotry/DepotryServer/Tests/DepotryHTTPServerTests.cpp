@@ -242,7 +242,7 @@ TEST_F(DepotryServerTest, TheServerIdIsARandomVersionFourIdUntilStop)
 
 TEST_F(DepotryServerTest, AStartOnATakenPortFailsAndIsLogged)
 {
-    const int blocker = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int blocker = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

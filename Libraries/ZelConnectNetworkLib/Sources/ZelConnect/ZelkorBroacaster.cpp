@@ -64,7 +64,7 @@ void ZelkorBroacaster::Open(const char* name, const std::uint8_t* serverId)
 
 void ZelkorBroacaster::OpenSocket()
 {
-    const int descriptor = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int descriptor = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (descriptor < 0) {
         const int error = errno;
         ZEL_LOG_INFO("socket %lx", static_cast<unsigned long>(static_cast<long>(descriptor)));
