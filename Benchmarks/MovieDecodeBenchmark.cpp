@@ -72,11 +72,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -90,17 +93,23 @@
 #include <vector>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
 #include <libavutil/frame.h>
 }
 
 #include "BenchmarkGoals.h"
+#include "ColorSpaceConversion/YuvConversion.h"
 #include "MovieBenchmarkSupport.h"
 #include "Percentile.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGJobPool.h"
+#include "Services/VisualSources/MoviePlayers/FFMPEGMovieInput.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGMoviePlayer.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
+#include "Services/VisualSources/MoviePlayers/UyvyPacker.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
 #include "System/SingletonRegistry.h"
@@ -748,6 +757,302 @@ void BM_MovieSeekToKeyFrame(benchmark::State& state)
     }
 }
 
+
+// What this machine leaves of bare 8-slice decoding once each picture is
+// converted, with the player's own decoder and conversion in one process:
+// the first player's decoder for these clips (FFmpeg's 8 slice threads, the
+// fast flag, low delay) fed from packets read beforehand decodes the clip
+// bare, and then while each picture it gives is converted into the player's
+// output. placement 0: on the job pool beside the next picture's decoding,
+// two pictures in hand, as the player's worker converts them. placement 1:
+// in the decoder's own slice jobs, each band of rows as the decoder reports
+// it finished (its horizontal-band callback), while it is still in the cache
+// of the core that decoded it; the rows a slice job cannot vouch for (those
+// it reports of the slice above, which another job may still be writing, and
+// the edge rows it leaves to the slice below) are converted after the
+// picture, on the job pool. vs_bare: the converting rate over the bare one,
+// round by round (median); fps and bare_fps beside it.
+class SliceDecodeBound {
+public:
+    static constexpr size_t kDestinations = 16;
+
+    SliceDecodeBound(const std::string& path, bool bgra, bool inSliceJobs)
+        : bgra_(bgra)
+        , inSliceJobs_(inSliceJobs)
+    {
+        if (path.empty() || !FFMPEGMovieInput::Open(path, &format_)) {
+            return;
+        }
+        stream_ = av_find_best_stream(format_, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (stream_ < 0) {
+            return;
+        }
+        AVPacket* packet = av_packet_alloc();
+        while (packet != nullptr && av_read_frame(format_, packet) >= 0) {
+            if (packet->stream_index == stream_) {
+                packets_.push_back(av_packet_clone(packet));
+            }
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+        const AVCodecParameters* parameters = format_->streams[stream_]->codecpar;
+        width_ = parameters->width;
+        height_ = parameters->height;
+        const int pitch = (width_ * (bgra ? 4 : 2) + 127) / 128 * 128;
+        for (Destination& destination : destinations_) {
+            if (!destination.memory.Allocate(static_cast<size_t>(pitch) * height_)) {
+                return;
+            }
+            destination.rows = std::vector<std::atomic<bool>>(static_cast<size_t>(height_));
+            destination.target = {destination.memory.Data(), pitch, width_, height_,
+                                  bgra ? AV_PIX_FMT_BGRA : AV_PIX_FMT_UYVY422};
+        }
+        ready_ = !packets_.empty();
+    }
+
+    ~SliceDecodeBound()
+    {
+        for (AVPacket*& packet : packets_) {
+            av_packet_free(&packet);
+        }
+        avformat_close_input(&format_);
+    }
+
+    bool IsReady() const noexcept { return ready_; }
+
+    // Pictures a second of one decode of the clip, converting or bare.
+    double Decode(bool convert)
+    {
+        const AVStream* stream = format_->streams[stream_];
+        AVCodecContext* codec = FFMPEGMovieInput::OpenDecoder(
+            stream, avcodec_find_decoder(stream->codecpar->codec_id), [&](AVCodecContext* made) {
+                made->thread_count = 8;
+                made->thread_type = FF_THREAD_SLICE;
+                made->flags2 |= AV_CODEC_FLAG2_FAST;
+                made->flags |= AV_CODEC_FLAG_LOW_DELAY;
+                if (convert && inSliceJobs_) {
+                    made->opaque = this;
+                    made->get_buffer2 = &SliceDecodeBound::GetBuffer;
+                    made->draw_horiz_band = &SliceDecodeBound::BandDone;
+                    made->slice_flags = SLICE_FLAG_CODED_ORDER;
+                }
+            });
+        if (codec == nullptr) {
+            return 0.0;
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<FFMPEGFramePtr> held;
+        bool ended = false;
+        std::jthread worker;
+        if (convert) {
+            worker = std::jthread([&] {
+                size_t next = 0;
+                for (;;) {
+                    FFMPEGFramePtr picture;
+                    {
+                        std::unique_lock lock(mutex);
+                        changed.wait(lock, [&] { return !held.empty() || ended; });
+                        if (held.empty()) {
+                            return;
+                        }
+                        picture = std::move(held.front());
+                        held.pop_front();
+                    }
+                    changed.notify_all();
+                    if (inSliceJobs_) {
+                        ConvertRest(*picture);
+                    } else {
+                        conversion_.Convert(picture.get(), destinations_[next].target, {}, true);
+                        next = (next + 1) % destinations_.size();
+                    }
+                }
+            });
+        }
+        FFMPEGFramePtr decoded = MakeFFMPEGFrame();
+        int pictures = 0;
+        auto take = [&] {
+            while (avcodec_receive_frame(codec, decoded.get()) == 0) {
+                ++pictures;
+                if (!convert) {
+                    av_frame_unref(decoded.get());
+                    continue;
+                }
+                FFMPEGFramePtr kept = MakeFFMPEGFrame();
+                av_frame_move_ref(kept.get(), decoded.get());
+                std::unique_lock lock(mutex);
+                changed.wait(lock, [&] { return held.size() < 2; });
+                held.push_back(std::move(kept));
+                changed.notify_all();
+            }
+        };
+        const auto start = std::chrono::steady_clock::now();
+        for (AVPacket* packet : packets_) {
+            avcodec_send_packet(codec, packet);
+            take();
+        }
+        avcodec_send_packet(codec, nullptr);
+        take();
+        {
+            std::lock_guard lock(mutex);
+            ended = true;
+        }
+        changed.notify_all();
+        worker = {};
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        avcodec_free_context(&codec);
+        return pictures / seconds;
+    }
+
+private:
+    struct Destination {
+        FrameMemory memory;
+        FFMPEGPictureConversion::Destination target;
+        // Rows converted in the slice jobs.
+        std::vector<std::atomic<bool>> rows;
+        std::atomic<int> use{0};
+    };
+    // Where the slice job of this thread is: the picture and use it
+    // converts for, the row after its last band and the first row it
+    // vouches for.
+    struct SliceJob {
+        int destination = -1;
+        int use = -1;
+        int end = -1;
+        int from = 0;
+    };
+    // Rows a band reported at a slice's top reaches up, into the slice above
+    // (the deblocking's reach below a row of macroblocks).
+    static constexpr int kBandLag = 20;
+
+    static int GetBuffer(AVCodecContext* codec, AVFrame* picture, int flags)
+    {
+        auto* self = static_cast<SliceDecodeBound*>(codec->opaque);
+        const int made = avcodec_default_get_buffer2(codec, picture, flags);
+        const size_t index = self->nextDestination_++ % self->destinations_.size();
+        Destination& destination = self->destinations_[index];
+        for (std::atomic<bool>& row : destination.rows) {
+            row.store(false, std::memory_order_relaxed);
+        }
+        destination.use.fetch_add(1, std::memory_order_release);
+        picture->opaque = reinterpret_cast<void*>(static_cast<intptr_t>(index + 1));
+        return made;
+    }
+
+    static void BandDone(AVCodecContext* codec, const AVFrame* picture, int[AV_NUM_DATA_POINTERS], int y, int type,
+                         int height)
+    {
+        auto* self = static_cast<SliceDecodeBound*>(codec->opaque);
+        const int index = static_cast<int>(reinterpret_cast<intptr_t>(picture->opaque)) - 1;
+        if (type != 3 || index < 0) {
+            return;
+        }
+        Destination& destination = self->destinations_[static_cast<size_t>(index)];
+        thread_local SliceJob job;
+        const int use = destination.use.load(std::memory_order_acquire);
+        if (job.destination != index || job.use != use || y != job.end) {
+            // A new slice: its first band is the slice above's, unless it
+            // starts the picture.
+            job = {index, use, y + height, y == 0 ? 0 : y + kBandLag};
+            if (y != 0) {
+                return;
+            }
+        }
+        job.end = y + height;
+        const int from = (std::max(y, job.from) + 1) & ~1;
+        const int to = y + height >= self->height_ ? self->height_ : (y + height) & ~1;
+        if (to <= from) {
+            return;
+        }
+        self->ConvertRows(*picture, destination.target, from, to - from);
+        for (int row = from; row < to; ++row) {
+            destination.rows[static_cast<size_t>(row)].store(true, std::memory_order_release);
+        }
+    }
+
+    void ConvertRows(const AVFrame& p, const FFMPEGPictureConversion::Destination& d, int y0, int rows) const
+    {
+        namespace Yuv = Zel::ColorSpaceConversion;
+        const uint8_t* const planes[4] = {p.data[0] + static_cast<ptrdiff_t>(y0) * p.linesize[0],
+                                          p.data[1] + static_cast<ptrdiff_t>(y0 / 2) * p.linesize[1],
+                                          p.data[2] + static_cast<ptrdiff_t>(y0 / 2) * p.linesize[2], nullptr};
+        uint8_t* out = d.data + static_cast<ptrdiff_t>(y0) * d.pitch;
+        if (bgra_) {
+            const int64_t strides[4] = {p.linesize[0], p.linesize[1], p.linesize[2], 0};
+            Yuv::ConvertYUV420ToBGRA(planes, strides, 255, (d.width + 31) / 32 * 32, rows, out, d.pitch,
+                                     Yuv::YuvMatrix::VideoRangeBT601);
+        } else {
+            const int strides[3] = {p.linesize[0], p.linesize[1], p.linesize[2]};
+            UyvyPacker::Pack420(planes, strides, d.width, rows, out, d.pitch);
+        }
+    }
+
+    // The rows the slice jobs left, in runs, on the job pool.
+    void ConvertRest(const AVFrame& picture)
+    {
+        const int index = static_cast<int>(reinterpret_cast<intptr_t>(picture.opaque)) - 1;
+        if (index < 0) {
+            return;
+        }
+        Destination& destination = destinations_[static_cast<size_t>(index)];
+        std::vector<std::pair<int, int>> runs;
+        for (int row = 0; row < height_;) {
+            while (row < height_ && destination.rows[static_cast<size_t>(row)].load(std::memory_order_acquire)) {
+                ++row;
+            }
+            const int first = row & ~1;
+            while (row < height_ && !destination.rows[static_cast<size_t>(row)].load(std::memory_order_acquire)) {
+                ++row;
+            }
+            if (row > first) {
+                runs.emplace_back(first, row - first);
+            }
+        }
+        FFMPEGJobPool::Instance()->RunJobs(static_cast<int>(runs.size()), 8, [&](int run, int) {
+            ConvertRows(picture, destination.target, runs[static_cast<size_t>(run)].first,
+                        runs[static_cast<size_t>(run)].second);
+        });
+    }
+
+    bool bgra_;
+    bool inSliceJobs_;
+    bool ready_ = false;
+    AVFormatContext* format_ = nullptr;
+    int stream_ = -1;
+    int width_ = 0;
+    int height_ = 0;
+    std::vector<AVPacket*> packets_;
+    std::array<Destination, kDestinations> destinations_;
+    std::atomic<size_t> nextDestination_{0};
+    FFMPEGPictureConversion conversion_;
+};
+
+void BM_SliceDecodeBesideConversion(benchmark::State& state)
+{
+    const Clip clip = ClipOf(static_cast<int>(state.range(0)));
+    SliceDecodeBound bound(ClipPath(clip), state.range(1) != 0, state.range(2) != 0);
+    if (!bound.IsReady()) {
+        state.SkipWithError("no clip");
+        return;
+    }
+    std::vector<double> fps;
+    std::vector<double> bare;
+    std::vector<double> ratios;
+    int round = 0;
+    for (auto _ : state) {
+        // The two decodes take turns at going first.
+        const bool bareFirst = round++ % 2 == 0;
+        const double first = bound.Decode(!bareFirst);
+        const double second = bound.Decode(bareFirst);
+        fps.push_back(bareFirst ? second : first);
+        bare.push_back(bareFirst ? first : second);
+        ratios.push_back(fps.back() / bare.back());
+    }
+    state.counters["fps"] = BenchmarkMedian(fps);
+    state.counters["bare_fps"] = BenchmarkMedian(bare);
+    state.counters["vs_bare"] = BenchmarkMedian(ratios);
+}
+
 } // namespace
 
 BENCHMARK(BM_MovieDecodeToUserFrames)
@@ -779,3 +1084,9 @@ BENCHMARK(BM_MovieSeekToKeyFrame)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(200);
+BENCHMARK(BM_SliceDecodeBesideConversion)
+    ->ArgNames({"height", "bgra", "placement"})
+    ->ArgsProduct({{1080, 2160}, {1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(12);
