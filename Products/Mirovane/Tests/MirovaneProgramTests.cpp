@@ -464,7 +464,8 @@ TEST_F(MirovaneProgramTest, LoadsTheLibrarysMappingAndWritesItBackOnSaveAndOnQui
 
 namespace {
 
-// A row icon of the output tree as drawn: its opaque pixels.
+// A row icon of the output tree as drawn: its opaque pixels, and the
+// clear ones between them, where the row's background shows.
 struct RowIcon {
     explicit RowIcon(const char* name)
         : picture(QString::fromLatin1(MIROVANE_RESOURCES_DIR "/bitmaps/Bin/bitmaps/%1.png").arg(QLatin1String(name)))
@@ -475,24 +476,45 @@ struct RowIcon {
                 const QRgb want = picture.pixel(i, j);
                 if (qAlpha(want) == 255) {
                     opaque.push_back({i, j, qRed(want), qGreen(want), qBlue(want)});
+                } else if (qAlpha(want) == 0) {
+                    clear.push_back({i, j, 0, 0, 0});
                 }
             }
         }
+        oneColour = std::all_of(opaque.begin(), opaque.end(), [&](const Opaque& pixel) {
+            return pixel.r == opaque.front().r && pixel.g == opaque.front().g && pixel.b == opaque.front().b;
+        });
     }
+    // An icon of one colour also matches anywhere in an area of that colour
+    // (a white text field of the settings): such an icon is there only where
+    // most of its clear pixels show something else.
     bool At(const ZelTest::CapturedWindow& shot, int x, int y) const
     {
+        if (opaque.empty()) {
+            return false;
+        }
         for (const Opaque& pixel : opaque) {
             if (!Near(shot.At(x + pixel.x, y + pixel.y), pixel.r, pixel.g, pixel.b)) {
                 return false;
             }
         }
-        return !opaque.empty();
+        if (!oneColour) {
+            return true;
+        }
+        const Opaque& colour = opaque.front();
+        size_t alike = 0;
+        for (const Opaque& pixel : clear) {
+            alike += Near(shot.At(x + pixel.x, y + pixel.y), colour.r, colour.g, colour.b) ? 1 : 0;
+        }
+        return alike * 2 < clear.size();
     }
     struct Opaque {
         int x, y, r, g, b;
     };
     QImage picture;
     std::vector<Opaque> opaque;
+    std::vector<Opaque> clear;
+    bool oneColour = false;
 };
 
 // A row the tree shows: 'G' for a group row, 'S' for a surface row, with
@@ -1112,9 +1134,12 @@ TEST_F(MirovaneProgramTest, DraggedTreeRowsMoveASurfaceToAnotherGroupAndMergeAGr
     EXPECT_EQ(save("after its undo"), start);
 
     // The server display's group dropped on the wall's row joins the wall.
+    // Groups show in descending order of their names: the merged group,
+    // named anew after its three displays ("A1 X1 X2 Group"), goes below
+    // the draft's ("Draft Display 1").
     tree.Click(tree.Name(rows[0]));
-    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSSSGS");
-    ASSERT_EQ(Shape(rows), "GSSSGS") << Places(rows);
+    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSGSSS");
+    ASSERT_EQ(Shape(rows), "GSGSSS") << Places(rows);
     std::this_thread::sleep_for(500ms);
     KeepScreenshot(ZelTest::CaptureWindowTitled(OutputTreeDriver::kTitle), "mirovane-output-tree.png");
     saved = save("after the merge");
@@ -2567,10 +2592,11 @@ TEST_F(MirovaneProgramTest, AnOutputRowTurnsRedWhileItsDisplayIsGoneAndWhiteOnce
     std::vector<TreeRow> rows = tree.WaitForShape("GGSSSGS");
     ASSERT_EQ(Shape(rows), "GGSSSGS") << Places(rows);
     // The server display's group dropped on the wall: the wall's rows list
-    // its outputs, the server display's among them.
+    // its outputs, the server display's among them, below the draft's group
+    // (the groups' names in descending order).
     tree.Click(tree.Name(rows[0]));
-    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSSSGS");
-    ASSERT_EQ(Shape(rows), "GSSSGS") << Places(rows);
+    rows = tree.DragUntil(tree.Name(rows[0]), tree.Name(rows[1]), "GSGSSS");
+    ASSERT_EQ(Shape(rows), "GSGSSS") << Places(rows);
     tree.Park();
     const auto waitFor = [&](const std::function<bool(const RowColours&)>& wanted, RowColours& seen) {
         const auto deadline = std::chrono::steady_clock::now() + 30s;
