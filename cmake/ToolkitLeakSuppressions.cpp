@@ -45,6 +45,11 @@ extern "C" __attribute__((used)) const char* __lsan_default_suppressions()
            "leak:libX11.so\n"
            "leak:swrast_dri.so\n"
            "leak:libGLX_mesa.so\n"
+           // An X error of 36 bytes, as libxcb hands them out, left unfreed
+           // by the toolkit or the OpenGL driver when a window was destroyed
+           // by another client under them; the stack ends in libxcb, which
+           // has no frame pointers. Nothing of ours calls libxcb.
+           "leak:libxcb.so\n"
            // Qt's offscreen platform never frees the screens it announces.
            "leak:libqoffscreen.so\n"
            // The HTTP library's listener can drop a pending accept task when
