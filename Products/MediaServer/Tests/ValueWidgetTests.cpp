@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <wx/eventfilter.h>
@@ -263,11 +265,18 @@ TEST_F(ValueWidgetTest, ValuesWithinTheirPictureAskForNoRepaint)
             event.Skip();
         });
     }
+    // The paints a new value brings within a quarter of a second: a repaint
+    // asked for reaches the widget through the X server, which a fast pass
+    // of the toolkit's events may not wait for.
     const auto paintsAfter = [&](float value) {
         knob->SetValue(false, value);
         meter->SetValue(false, value);
         frame_->Update();
-        Settle();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(250);
+        while (std::chrono::steady_clock::now() < until) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         const int seen = paints;
         paints = 0;
         return seen;
