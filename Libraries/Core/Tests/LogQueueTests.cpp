@@ -286,6 +286,9 @@ TEST_F(LogQueueSmallRingTest, AFullRingWaitsForTheWriter)
 // Threads come and go, each logging a few lines, some of them long, while
 // the writer reads: every line comes out, in its thread's order and with its
 // thread, and the rings of ended threads are reused instead of piling up.
+// Each wave starts once the writer has read the wave before: only the writer
+// hands an ended thread's ring on, so a writer kept off the processor for
+// several waves would rightly leave a ring for each of their threads.
 TEST_F(LogQueueTest, ShortLivedThreadsLoseNoLineAndLeaveNoRingBehind)
 {
     constexpr int kWaves = 40;
@@ -294,6 +297,7 @@ TEST_F(LogQueueTest, ShortLivedThreadsLoseNoLineAndLeaveNoRingBehind)
     const std::string longTail(400, 'x');
     std::atomic<bool> producing{true};
     std::vector<ReadLine> lines;
+    std::atomic<size_t> linesRead{0};
     size_t mostRings = 0;
     std::thread writer([&] {
         LogQueue::Round round;
@@ -302,6 +306,7 @@ TEST_F(LogQueueTest, ShortLivedThreadsLoseNoLineAndLeaveNoRingBehind)
             for (ReadLine& line : read(round)) {
                 lines.push_back(std::move(line));
             }
+            linesRead.store(lines.size());
             mostRings = std::max(mostRings, queue_->RingsHeld());
             if (last && round.drained) {
                 return;
@@ -323,6 +328,11 @@ TEST_F(LogQueueTest, ShortLivedThreadsLoseNoLineAndLeaveNoRingBehind)
         }
         for (std::thread& thread : threads) {
             thread.join();
+        }
+        const size_t written = static_cast<size_t>((wave + 1) * kThreadsPerWave * kLinesPerThread);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (linesRead.load() < written && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::yield();
         }
     }
     producing.store(false);
