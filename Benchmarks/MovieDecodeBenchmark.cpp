@@ -99,7 +99,6 @@ extern "C" {
 }
 
 #include "BenchmarkGoals.h"
-#include "ColorSpaceConversion/YuvConversion.h"
 #include "MovieBenchmarkSupport.h"
 #include "Percentile.h"
 #include "Services/VisualSources/MoviePlayers/FFMPEGDecodeAhead.h"
@@ -109,7 +108,6 @@ extern "C" {
 #include "Services/VisualSources/MoviePlayers/FFMPEGPictureConversion.h"
 #include "Services/VisualSources/MoviePlayers/FrameMemory.h"
 #include "Services/VisualSources/MoviePlayers/LinuxAVMoviePlayer.h"
-#include "Services/VisualSources/MoviePlayers/UyvyPacker.h"
 #include "System/Path.h"
 #include "System/SetupData.h"
 #include "System/SingletonRegistry.h"
@@ -777,8 +775,7 @@ public:
     static constexpr size_t kDestinations = 16;
 
     SliceDecodeBound(const std::string& path, bool bgra, bool inSliceJobs)
-        : bgra_(bgra)
-        , inSliceJobs_(inSliceJobs)
+        : inSliceJobs_(inSliceJobs)
     {
         if (path.empty() || !FFMPEGMovieInput::Open(path, &format_)) {
             return;
@@ -964,26 +961,9 @@ private:
         if (to <= from) {
             return;
         }
-        self->ConvertRows(*picture, destination.target, from, to - from);
+        FFMPEGPictureConversion::ConvertRows(picture, destination.target, {}, from, to - from);
         for (int row = from; row < to; ++row) {
             destination.rows[static_cast<size_t>(row)].store(true, std::memory_order_release);
-        }
-    }
-
-    void ConvertRows(const AVFrame& p, const FFMPEGPictureConversion::Destination& d, int y0, int rows) const
-    {
-        namespace Yuv = Zel::ColorSpaceConversion;
-        const uint8_t* const planes[4] = {p.data[0] + static_cast<ptrdiff_t>(y0) * p.linesize[0],
-                                          p.data[1] + static_cast<ptrdiff_t>(y0 / 2) * p.linesize[1],
-                                          p.data[2] + static_cast<ptrdiff_t>(y0 / 2) * p.linesize[2], nullptr};
-        uint8_t* out = d.data + static_cast<ptrdiff_t>(y0) * d.pitch;
-        if (bgra_) {
-            const int64_t strides[4] = {p.linesize[0], p.linesize[1], p.linesize[2], 0};
-            Yuv::ConvertYUV420ToBGRA(planes, strides, 255, (d.width + 31) / 32 * 32, rows, out, d.pitch,
-                                     Yuv::YuvMatrix::VideoRangeBT601);
-        } else {
-            const int strides[3] = {p.linesize[0], p.linesize[1], p.linesize[2]};
-            UyvyPacker::Pack420(planes, strides, d.width, rows, out, d.pitch);
         }
     }
 
@@ -1009,12 +989,12 @@ private:
             }
         }
         FFMPEGJobPool::Instance()->RunJobs(static_cast<int>(runs.size()), 8, [&](int run, int) {
-            ConvertRows(picture, destination.target, runs[static_cast<size_t>(run)].first,
-                        runs[static_cast<size_t>(run)].second);
+            FFMPEGPictureConversion::ConvertRows(&picture, destination.target, {},
+                                                 runs[static_cast<size_t>(run)].first,
+                                                 runs[static_cast<size_t>(run)].second);
         });
     }
 
-    bool bgra_;
     bool inSliceJobs_;
     bool ready_ = false;
     AVFormatContext* format_ = nullptr;

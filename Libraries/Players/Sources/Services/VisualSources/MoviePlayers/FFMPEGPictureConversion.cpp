@@ -89,6 +89,23 @@ void FFMPEGPictureConversion::Convert(const AVFrame* picture, const Destination&
     }
 }
 
+bool FFMPEGPictureConversion::ConvertRows(const AVFrame* picture, const Destination& destination, Colour colour,
+                                          int firstRow, int rows)
+{
+    if (picture == nullptr || picture->data[0] == nullptr || destination.data == nullptr) {
+        return false;
+    }
+    Bands conversion = ConvertFast(picture, destination, colour, 1);
+    if (conversion.count == 0) {
+        conversion = PackUyvy(picture, destination, 1);
+    }
+    if (conversion.count == 0) {
+        return false;
+    }
+    conversion.convert(firstRow, rows);
+    return true;
+}
+
 FFMPEGPictureConversion::Bands FFMPEGPictureConversion::ScaleWhole(const AVFrame* p, const Destination& d)
 {
     // The picture's own format and size: a stream may change them.

@@ -48,6 +48,11 @@ public:
     // Converts the picture with its colour range and matrix. With banded,
     // large pictures go in bands to the job pool.
     void Convert(const AVFrame* picture, const Destination& destination, Colour colour, bool banded);
+    // Rows [firstRow, firstRow + rows) of the picture only, on this thread,
+    // as Convert converts one band (firstRow even for 4:2:0). False, with
+    // nothing written, for a picture only swscale converts (it goes whole).
+    static bool ConvertRows(const AVFrame* picture, const Destination& destination, Colour colour, int firstRow,
+                            int rows);
 
 private:
     // The conversion in bands of rows (even, so that no band splits a 4:2:0
